@@ -1,0 +1,9 @@
+#include "Generators.h"
+
+namespace mkdata {
+
+void BuildDemoData(DataSet& set, const std::string& contentDir) {
+    AddContentFiles(set, contentDir);
+}
+
+} // namespace mkdata
