@@ -23,6 +23,10 @@ constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
+// A window; the object behind it belongs to the window layer.
+struct TWin32Window;
+using HWND = TWin32Window*;
+
 struct POINT {
     LONG x = 0;
     LONG y = 0;
