@@ -33,9 +33,9 @@ namespace win32 {
 // creates a window.
 void ApplyGLWindowAttributes();
 
-// Every SDL event the message loop takes (from the system or from a script) is shown to these
-// hooks first, on the main thread, in the order they were added (the DirectInput layer keeps its
-// keyboard and mouse state this way).
+// Every SDL event the message loop takes (from the system or from a script) goes to the
+// DirectInput layer first (DInputFeedEvent), then to these hooks, on the main thread, in the
+// order they were added.
 using TSdlEventHook = void (*)(const SDL_Event& event, void* user);
 void AddSdlEventHook(TSdlEventHook hook, void* user);
 void RemoveSdlEventHook(TSdlEventHook hook, void* user);

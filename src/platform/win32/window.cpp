@@ -1,6 +1,7 @@
 // Windows, the message queue and the translation of SDL events into window messages.
 #include "win32/win32_internal.h"
 
+#include "dinput/dinput.h"
 #include "vcl/Cp1252.h"
 
 #include <SDL.h>
@@ -237,6 +238,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
 
 void Translate(const SDL_Event& e) {
     TLayer& l = L();
+    DInputFeedEvent(e);
     for (const THook& hook : std::vector<THook>(l.hooks))
         hook.fn(e, hook.user);
     switch (e.type) {
