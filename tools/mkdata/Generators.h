@@ -10,6 +10,9 @@ namespace mkdata {
 // Text files kept as plain sources under content/DATAS (lists, level texts, info pages).
 void AddContentFiles(DataSet& set, const std::string& contentDir);
 
+// The meshes: stones, socket, ground, silhouette cell, markers and the add-on object (.K7M).
+void AddModels(DataSet& set, const std::string& contentDir);
+
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);
 
