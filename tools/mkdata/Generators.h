@@ -18,6 +18,9 @@ void AddSettingsFiles(DataSet& set, const std::string& contentDir);
 // so a first start asks for the language).
 vcl::TStringList SettingsFileLines(const std::string& screenCode, int language, int antiAliasLevel);
 
+// The meshes: stones, socket, ground, silhouette cell, markers and the add-on object (.K7M).
+void AddModels(DataSet& set, const std::string& contentDir);
+
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);
 
