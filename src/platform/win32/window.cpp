@@ -383,7 +383,9 @@ bool ReadSource(bool wait, int timeoutMs) {
                 if (auto* c = l.script->FakeClock())
                     c->AdvanceMs(en->a);
                 QueueDueTimers();
-                return !l.queue.empty();
+                if (!l.queue.empty())
+                    return true;
+                continue;  // time passing is not a reading of its own
             }
             if (en->kind == kCall) {
                 if (en->fn)
@@ -547,11 +549,11 @@ bool EnsureVideo() {
 void ApplyGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // The back buffer, its depth and stencil and its samples are the graphics layer's own
+    // framebuffer object: the window needs none of them.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 
 void AddSdlEventHook(TSdlEventHook hook, void* user) { L().hooks.push_back({hook, user}); }
