@@ -41,6 +41,7 @@ struct TLayer {
     bool quitPosted = false;
     int quitCode = 0;
     bool scriptEndPosted = false;
+    bool scriptExhausted = false;  // a reading found the script at its end
     std::vector<TTimer> timers;
     win32::TScriptedEvents* script = nullptr;
     bool offscreen = false;
@@ -372,8 +373,10 @@ bool ReadSource(bool wait, int timeoutMs) {
     if (l.script) {
         for (;;) {
             const auto* en = l.script->Next();
-            if (!en)
-                return false;  // NextMessage ends the loop once nothing else is pending
+            if (!en) {
+                l.scriptExhausted = true;  // NextMessage ends the loop once nothing else is pending
+                return false;
+            }
             if (en->kind == kIdle) {
                 if (wait)
                     continue;
@@ -493,7 +496,7 @@ bool NextMessage(MSG* msg, bool remove) {
     }
     if (QueueDueTimers())
         return TakeMessage(msg, remove);
-    if (l.script && l.script->Done()) {
+    if (l.script && l.scriptExhausted) {
         l.scriptEndPosted = false;  // a loop that reads on after the end is told again
         ScriptEnded();
         return NextMessage(msg, remove);
@@ -567,6 +570,7 @@ void RemoveSdlEventHook(TSdlEventHook hook, void* user) {
 void SetScriptedEvents(TScriptedEvents* script) {
     L().script = script;
     L().scriptEndPosted = false;
+    L().scriptExhausted = false;
 }
 
 void SetOffscreenWindows(bool offscreen) { L().offscreen = offscreen; }
@@ -622,6 +626,7 @@ void ResetWindows() {
     l.quitPosted = false;
     l.quitCode = 0;
     l.scriptEndPosted = false;
+    l.scriptExhausted = false;
     l.script = nullptr;
     l.offscreen = false;
     l.desktopW = 1280;
