@@ -40,12 +40,14 @@ TBasisScene::TBasisScene() { ActiveScene = this; }
 
 TBasisScene::~TBasisScene() {
     // The derived parts are gone already: only the handles are let go here.
+    if (ActiveScene == this)
+        ActiveScene = nullptr;
+    if (IsWindow(Window))
+        DestroyWindow(Window);
     if (Device)
         Device->Release();
     Device = nullptr;
     ReleaseD3D();
-    if (ActiveScene == this)
-        ActiveScene = nullptr;
 }
 
 HRESULT TBasisScene::SetupApp() { return S_OK; }
