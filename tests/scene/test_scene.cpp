@@ -398,9 +398,11 @@ TEST_F(SceneTest, QuitRequestCleansUpAndEndsTheLoop) {
     TTestScene scene;
     Start(scene);
     win32::TScriptedEvents script(&clock);
-    script.Idle().Call([&] { scene.QuitRequested = true; });
+    // The request comes during the second pass: that pass ends, and the loop with it.
+    script.Idle().Call([&] { scene.QuitRequested = true; }).Idle(5);
     EXPECT_EQ(Run(scene, script), 0);
-    EXPECT_EQ(scene.frames, 1);
+    EXPECT_EQ(scene.frames, 2);
+    EXPECT_FALSE(script.Done());
     EXPECT_EQ(scene.shutdowns, 1);
     EXPECT_EQ(scene.Device, nullptr);
 }
