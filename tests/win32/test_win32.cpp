@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,35 @@ TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
     GetClientRect(h, &r);
     EXPECT_EQ(r.right, 640);
     EXPECT_EQ(r.bottom, 480);
+    // The 640 x 480 picture is stretched over the desktop; the pointer is mapped back into it.
+    int pw = 0, ph = 0;
+    for (int i = 0; i < 100 && pw != GetSystemMetrics(SM_CXSCREEN); ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        SDL_Delay(10);
+        SDL_GetWindowSize(h->sdl, &pw, &ph);
+    }
+    ASSERT_EQ(pw, 1280);
+    ASSERT_EQ(ph, 1024);
+    SDL_Event motion;
+    std::memset(&motion, 0, sizeof motion);
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(h->sdl);
+    motion.motion.x = 640;
+    motion.motion.y = 768;
+    SDL_PushEvent(&motion);
+    seen.clear();
+    for (int i = 0; i < 20 && seen.empty(); ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message == WM_MOUSEMOVE)
+                DispatchMessageA(&m);
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 320);
+    EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 360);
 
     SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
     EXPECT_FALSE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
