@@ -6,6 +6,9 @@
 
 #include "support/TempDir.h"
 
+#include "audio/wave.h"
+
+#include <SDL.h>
 #include "vcl/Exceptions.h"
 
 #include <cstdlib>
@@ -321,4 +324,82 @@ TEST(SoundEngine, TheTimerIsStartedOnlyWhenInitSucceedsAndKilledAtTheEnd) {
     DirectSoundSetBackend(TAudioBackend::Device);
     MusicTimerHooks = TMusicTimerHooks{};
     EXPECT_EQ(calls, (std::vector<std::string>{"kill 1", "set 1 200 ogg", "kill 1"}));
+}
+
+namespace {
+
+// The largest block SDL's wave reader asks for while a test runs.
+SDL_malloc_func g_malloc;
+SDL_calloc_func g_calloc;
+SDL_realloc_func g_realloc;
+SDL_free_func g_free;
+std::size_t g_largest = 0;
+
+struct LargestAllocation {
+    LargestAllocation() {
+        SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+        g_largest = 0;
+        SDL_SetMemoryFunctions(
+            [](std::size_t n) { g_largest = std::max(g_largest, n); return g_malloc(n); },
+            [](std::size_t n, std::size_t m) { g_largest = std::max(g_largest, n * m); return g_calloc(n, m); },
+            [](void* p, std::size_t n) { g_largest = std::max(g_largest, n); return g_realloc(p, n); },
+            [](void* p) { g_free(p); });
+    }
+    ~LargestAllocation() { SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free); }
+    std::size_t Largest() const { return g_largest; }
+};
+
+vcl::Bytes WithDataLength(vcl::Bytes wave, std::uint32_t declared) {
+    for (int i = 0; i < 4; ++i)
+        wave[40 + i] = static_cast<std::uint8_t>(declared >> (8 * i));
+    return wave;
+}
+
+vcl::Bytes WithRate(vcl::Bytes wave, std::uint32_t rate) {
+    for (int i = 0; i < 4; ++i)
+        wave[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    return wave;
+}
+
+} // namespace
+
+TEST(WaveFiles, DecodeToStereoAt44kOrFailCleanly) {
+    const Pcm stereo = Pattern(100, 3);
+    const vcl::Bytes good = mkdata::MakeWave(stereo, 2, 44100);
+    Pcm mono(300);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        mono[i] = static_cast<std::int16_t>(i * 50);
+    const struct {
+        const char* what;
+        vcl::Bytes bytes;
+        bool ok;
+        std::size_t frames;
+    } cases[] = {
+        {"16-bit stereo at 44.1 kHz", good, true, 100},
+        {"mono at 22.05 kHz", mkdata::MakeWave(mono, 1, 22050), true, 600},
+        // A data chunk that claims 4 GB in a file of a few hundred bytes: the samples that are there.
+        {"a data chunk longer than the file", WithDataLength(good, 0xFFFFFFF0u), true, 100},
+        {"a rate of 576 MHz", WithRate(good, 0x22560044u), false, 0},
+        {"a rate of 0", WithRate(good, 0), false, 0},
+        {"no RIFF header", vcl::Bytes(good.begin() + 4, good.end()), false, 0},
+        {"a header only", vcl::Bytes(good.begin(), good.begin() + 20), false, 0},
+        {"nothing", vcl::Bytes{}, false, 0},
+    };
+    for (const auto& c : cases) {
+        TWavePcm pcm;
+        std::string error;
+        LargestAllocation watch;
+        EXPECT_EQ(DecodeWave(c.bytes.data(), c.bytes.size(), pcm, &error), c.ok) << c.what << ": " << error;
+        // Nothing near the size a header claims: the reader works within the file.
+        EXPECT_LT(watch.Largest(), 64 * c.bytes.size() + 65536) << c.what;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.what;
+            continue;
+        }
+        // The converter may add or drop a frame at the very end when it changes the rate.
+        EXPECT_NEAR(double(pcm.Frames()), double(c.frames), c.frames == 100 ? 0.0 : 2.0) << c.what;
+    }
+    TWavePcm exact;
+    ASSERT_TRUE(DecodeWave(good.data(), good.size(), exact));
+    EXPECT_EQ(exact.samples, stereo);
 }
