@@ -7,6 +7,8 @@ namespace mkdata {
 
 void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddContentFiles(set, contentDir);
+    AddSettingsFiles(set, contentDir);
+    AddModels(set, contentDir);
     AddSounds(set, contentDir);
     AddMusic(set, contentDir);
 }
