@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-TMusicTimerHooks MusicTimerHooks;
 TQDMusicEngine** MusicEngineCell = nullptr;
 
 LONG VolumeLevel(int Percent) {
@@ -352,8 +351,7 @@ TQDMusicEngine::~TQDMusicEngine() {
     Oggs.clear();
     OggCount = 0;
     DirectSound.reset();
-    if (MusicTimerHooks.KillTimer)
-        MusicTimerHooks.KillTimer(Window, kOggTimerId);
+    KillTimer(Window, kOggTimerId);
     if (MusicEngineCell && *MusicEngineCell == this)
         *MusicEngineCell = nullptr;
 }
@@ -370,8 +368,7 @@ HRESULT TQDMusicEngine::Init(HWND AWindow, DWORD PChannels, DWORD DefaultPathTyp
     Loader = std::move(loader);
     Performance = std::move(performance);
     DirectSound = std::move(directSound);
-    if (MusicTimerHooks.SetTimer)
-        MusicTimerHooks.SetTimer(Window, kOggTimerId, kOggTimerInterval, &OggTimerProc);
+    SetTimer(Window, kOggTimerId, kOggTimerInterval, &OggTimerProc);
     return hr;
 }
 

@@ -6,13 +6,12 @@
 #include "audio/dmusic.h"
 #include "audio/dsound.h"
 #include "vcl/Streams.h"
-#include "win32/wintypes.h"
+#include "win32/winuser.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,16 +145,9 @@ private:
 constexpr UINT kOggTimerId = 1;
 constexpr UINT kOggTimerInterval = 200;
 
-// The timer procedure; it receives no engine and finds it through MusicEngineCell.
+// The timer procedure (window timer 1, started by Init, killed by the destructor); it receives no
+// engine and finds it through MusicEngineCell.
 void OggTimerProc(HWND Window, UINT Message, std::uintptr_t TimerId, DWORD Time);
-
-// The window layer installs these to run OggTimerProc as window timer 1; without them no timer
-// runs and whoever drives the engine calls OggTimerProc itself.
-struct TMusicTimerHooks {
-    std::function<bool(HWND, UINT id, UINT intervalMs, void (*proc)(HWND, UINT, std::uintptr_t, DWORD))> SetTimer;
-    std::function<void(HWND, UINT id)> KillTimer;
-};
-extern TMusicTimerHooks MusicTimerHooks;
 
 // The heap cell in which the engine's constructor stores the engine for the timer procedure.
 extern TQDMusicEngine** MusicEngineCell;

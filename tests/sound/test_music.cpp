@@ -2,6 +2,8 @@
 // the timer's refill rule, the Ogg slot rule and damaged or empty streams.
 #include "SoundTestSupport.h"
 
+#include "win32/win32.h"
+
 using namespace sound_test;
 
 namespace {
@@ -254,4 +256,62 @@ TEST_F(Music, ReplacingAPlayingSlotStopsAndClosesTheOldPiece) {
     const Pcm expected = DecodeOgg(next);
     const Pcm out = Pull(3000);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
+}
+
+// Init starts window timer 1 on the engine window and the message loop delivers it: with the
+// window layer's scripted clock, 200 ms of audio per timer period come out whole.
+TEST(MusicTimer, WindowTimerOneFeedsTheRingThroughTheMessageLoop) {
+    win32::ResetForTests();
+    win32::TFakeClock clock;
+    win32::SetClockSource(&clock);
+    win32::SetOffscreenWindows(true);
+    WNDCLASSA wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Music Test";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowA("Music Test", "Music", WS_VISIBLE, 0, 0, 320, 240, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+
+    DirectSoundSetBackend(TAudioBackend::None);
+    {
+        TQDMusicEngine failed;
+        EXPECT_TRUE(FAILED(failed.Init(h, 128, DMUS_APATH_DYNAMIC_STEREO)));
+        EXPECT_FALSE(KillTimer(h, kOggTimerId));  // no timer without a device
+    }
+    DirectSoundSetBackend(TAudioBackend::Pull);
+    auto engine = std::make_unique<TQDMusicEngine>();
+    ASSERT_EQ(engine->Init(h, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    const vcl::Bytes ogg = OggOf(Tune(Frames(4.0), 11));
+    const Pcm once = DecodeOgg(ogg);
+    vcl::TMemoryStream s(ogg);
+    ASSERT_EQ(engine->SetOgg(s, s.Size(), 0), S_OK);
+    engine->SetOggLoops(1, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+
+    Pcm out;
+    win32::TScriptedEvents script(&clock);
+    for (int t = 0; t < 50; ++t)
+        script
+            .Call([&] {
+                Pcm p(2 * kTickFrames);
+                engine->Performance->PullMix(p.data(), kTickFrames);
+                out.insert(out.end(), p.begin(), p.end());
+            })
+            .Advance(static_cast<int>(kOggTimerInterval));
+    win32::SetScriptedEvents(&script);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0)
+        DispatchMessageA(&m);
+    win32::SetScriptedEvents(nullptr);
+
+    const Pcm expected = Repeat(once, 2);
+    ASSERT_GE(out.size(), expected.size());
+    EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(expected.size())) == expected);
+    EXPECT_TRUE(AllZero(out, expected.size()));
+    engine.reset();
+    EXPECT_FALSE(KillTimer(h, kOggTimerId));  // the engine killed its timer
+    DestroyWindow(h);
+    win32::ResetForTests();
+    win32::SetClockSource(nullptr);
+    DirectSoundSetBackend(TAudioBackend::Device);
 }

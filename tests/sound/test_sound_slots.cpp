@@ -305,27 +305,6 @@ TEST(SoundWithoutDevice, InitFailsAndEveryCallDoesNothing) {
     }
 }
 
-TEST(SoundEngine, TheTimerIsStartedOnlyWhenInitSucceedsAndKilledAtTheEnd) {
-    std::vector<std::string> calls;
-    MusicTimerHooks.SetTimer = [&](HWND, UINT id, UINT ms, void (*proc)(HWND, UINT, std::uintptr_t, DWORD)) {
-        calls.push_back("set " + std::to_string(id) + " " + std::to_string(ms) + (proc == &OggTimerProc ? " ogg" : ""));
-        return true;
-    };
-    MusicTimerHooks.KillTimer = [&](HWND, UINT id) { calls.push_back("kill " + std::to_string(id)); };
-    DirectSoundSetBackend(TAudioBackend::None);
-    { TQDMusicEngine engine; engine.Init(nullptr, 128, 8); }
-    DirectSoundSetBackend(TAudioBackend::Pull);
-    {
-        TQDMusicEngine engine;
-        EXPECT_EQ(*MusicEngineCell, &engine);
-        EXPECT_EQ(engine.Init(nullptr, 128, 8), S_OK);
-    }
-    EXPECT_EQ(*MusicEngineCell, nullptr);
-    DirectSoundSetBackend(TAudioBackend::Device);
-    MusicTimerHooks = TMusicTimerHooks{};
-    EXPECT_EQ(calls, (std::vector<std::string>{"kill 1", "set 1 200 ogg", "kill 1"}));
-}
-
 namespace {
 
 // The largest block SDL's wave reader asks for while a test runs.

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-const GUID GUID_NULL{0};
-const GUID CLSID_DirectMusicSegment{1};
-const GUID GUID_StandardMIDIFile{2};
-const GUID IID_IDirectSoundBuffer8{3};
+const GUID GUID_NULL{};
+const GUID CLSID_DirectMusicSegment{0xC0A1F001u, 0, 0, {}};
+const GUID GUID_StandardMIDIFile{0xC0A1F002u, 0, 0, {}};
+const GUID IID_IDirectSoundBuffer8{0xC0A1F003u, 0, 0, {}};
 
 // --- segments ---------------------------------------------------------------------------------
 
@@ -58,7 +58,7 @@ HRESULT IDirectMusicAudioPath8::GetObjectInPath(DWORD, DWORD stage, DWORD buffer
     if (!object)
         return E_INVALIDARG;
     object->reset();
-    if (stage != DMUS_PATH_BUFFER || buffer != 0 || index != 0 || !(iid == IID_IDirectSoundBuffer8) || !buffer_)
+    if (stage != DMUS_PATH_BUFFER || buffer != 0 || index != 0 || iid != IID_IDirectSoundBuffer8 || !buffer_)
         return DMUS_E_LOADER_OBJECTNOTFOUND;
     *object = buffer_;
     return S_OK;
@@ -69,7 +69,7 @@ HRESULT IDirectMusicAudioPath8::GetObjectInPath(DWORD, DWORD stage, DWORD buffer
 HRESULT IDirectMusicLoader8::SetObject(const DMUS_OBJECTDESC* desc) {
     if (!desc || desc->dwSize != sizeof(DMUS_OBJECTDESC) ||
         (desc->dwValidData & (DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY)) != (DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY) ||
-        !(desc->guidClass == CLSID_DirectMusicSegment) || !desc->pbMemData || desc->llMemLength <= 0)
+        desc->guidClass != CLSID_DirectMusicSegment || !desc->pbMemData || desc->llMemLength <= 0)
         return E_INVALIDARG;
     for (const Entry& e : cache_)
         if (e.data == desc->pbMemData && e.size == desc->llMemLength && !e.segment)

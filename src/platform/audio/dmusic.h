@@ -18,11 +18,7 @@ struct TWavePcm;
 using REFERENCE_TIME = std::int64_t;
 using MUSIC_TIME = std::int32_t;
 
-// Identifiers the engine passes; compared by value only.
-struct GUID {
-    DWORD id = 0;
-    bool operator==(const GUID& o) const { return id == o.id; }
-};
+// Identifiers the engine passes (our own values; compared by value only).
 extern const GUID GUID_NULL;
 extern const GUID CLSID_DirectMusicSegment;
 extern const GUID GUID_StandardMIDIFile;

@@ -11,8 +11,6 @@
 
 class TAudioMixer;
 
-using ULONG = std::uint32_t;
-
 struct WAVEFORMATEX {
     WORD wFormatTag = 0;
     WORD nChannels = 0;
