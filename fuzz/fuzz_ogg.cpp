@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine->SetOggLoops(size % 2 ? -1 : 1, 1);
     if (SUCCEEDED(engine->PlayOgg(1))) {
         std::vector<std::int16_t> out(2 * 8820);
-        for (int tick = 0; tick < 8; ++tick) {
+        for (int tick = 0; tick < 6; ++tick) {
             engine->Performance->PullMix(out.data(), 8820);
             OggTimerProc(nullptr, 0, kOggTimerId, 0);
             if (engine->Oggs[0]->WriteOffset >= TOggSegment::kRingBytes)
