@@ -46,7 +46,9 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
                            nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     sceneWindow = h;
+    SDL_RaiseWindow(h->sdl);
     Pump();
+    ASSERT_EQ(SDL_GetKeyboardFocus(), h->sdl);
 
     TQDInputEngine input(h);
     ASSERT_TRUE(input.Ready);
