@@ -23,7 +23,8 @@ TestWindow::TestWindow(int width, int height) : impl_(new Impl) {
 TestWindow::~TestWindow() {
     if (impl_->window.sdl) SDL_DestroyWindow(impl_->window.sdl);
     delete impl_;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up for the whole run: shutting it down unloads the GL driver, and the
+    // leak checker could then no longer tell the driver's own allocations from ours.
 }
 
 HWND TestWindow::Handle() { return &impl_->window; }
