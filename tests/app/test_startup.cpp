@@ -92,6 +92,14 @@ TEST_F(GameRun, SecondStartIsRefused) {
     EXPECT_EQ(r.err.find("some files are missing"), std::string::npos) << "nothing else ran";
 }
 
+TEST_F(GameRun, MissingListedFileEndsTheProgram) {
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const RunResult r = RunGame(Data(), Runtime());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("some files are missing!   "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Program terminates..."), std::string::npos) << r.err;
+}
+
 TEST_F(GameRun, MissingLevelFolderEndsTheProgram) {
     fs::remove_all(Data() + "/LEVELS");
     const RunResult r = RunGame(Data(), Runtime());
