@@ -268,6 +268,10 @@ struct TAppServices {
     std::function<void(const std::string&, const std::string&, const std::string&)> LayoutItem;
     std::function<void()> DeviceReady;                // light, reflection target, aspect, normals
     std::function<void()> DeviceLost;                 // releases the reflection surfaces
+    // The exit clean-up's steps outside this unit.
+    std::function<void()> StopAndFreeMusic;           // stop Ogg 1 and every sound slot, free the engine
+    std::function<void()> SaveConfigAtExit;           // the progress file
+    std::function<void()> FreeGameObjects;            // materials, models, shadow volumes, physics
 };
 extern TAppServices AppServices;
 
