@@ -1,6 +1,7 @@
 // The sky box on the recording device: which pictures the faces load, the box it builds, the
 // draws and states of a frame, and the spin from frame to frame.
 #include "u_SkyBox.h"
+#include "u_helperfunctions.h"
 #include "u_rkHelperFunctions.h"
 
 #include "SkyTestSupport.h"
