@@ -280,10 +280,10 @@ TEST_F(EffectsTest, AFadeEndsWithoutSwappingThePictures) {
     ASSERT_NE(shown, next_.Texture);
 
     // Fade in, its last frame late: drawn opaque once, then over, nothing swapped.
-    effects_.StartTransition("X", 4, 400, 0, false);
+    effects_.StartTransition("X", 4, 510, 0, false);
     std::vector<Draw> first = Frame(0, 255, false);
     EXPECT_TRUE(first.empty()) << "a fade-in starts from nothing";
-    std::vector<Draw> mid = Frame(200, 255, false);
+    std::vector<Draw> mid = Frame(255, 255, false);
     ASSERT_EQ(mid.size(), 1u);
     ExpectFullScreen(mid[0], background_, 128, "half-way in");  // Round(127.5) = 128
     std::vector<Draw> late = Frame(3000, 255, false);

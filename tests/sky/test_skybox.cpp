@@ -128,10 +128,12 @@ TEST_F(SkyBoxTest, TheBufferHoldsSixInwardFacingQuadsOfTheGivenSize) {
         }
         const D3DXVECTOR3 a(v[0].x, v[0].y, v[0].z), b(v[1].x, v[1].y, v[1].z), c(v[2].x, v[2].y, v[2].z);
         D3DXVECTOR3 ab = b - a, ac = c - a, n;
-        D3DXVec3Cross(&n, &ab, &ac);  // left-handed: clockwise seen from the centre points outwards
+        // In left-handed space a triangle that turns clockwise seen from the centre has
+        // (b - a) x (c - a) pointing back at the centre: kept by the default culling.
+        D3DXVec3Cross(&n, &ab, &ac);
         D3DXVECTOR3 out(0, 0, 0);
         (&out.x)[axis[f]] = sign[f];
-        EXPECT_GT(D3DXVec3Dot(&n, &out), 0.0f) << "face " << f;
+        EXPECT_LT(D3DXVec3Dot(&n, &out), 0.0f) << "face " << f;
         if (f < 4) {
             EXPECT_GT(v[1].y, v[0].y);
             EXPECT_FLOAT_EQ(v[1].tv, 0.0f);
