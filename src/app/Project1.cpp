@@ -93,3 +93,21 @@ void ExitCleanup() {
     if (AppServices.FreeGameObjects)
         AppServices.FreeGameObjects();
 }
+
+void ChooseStencil(const std::function<bool()>& checkDisplaySupport, const std::function<void(int)>& setMinStencilBits) {
+    StencilAvailable = true;
+    setMinStencilBits(4);
+    if (!checkDisplaySupport()) {
+        StencilAvailable = false;
+        ShadowsOn = false;
+        setMinStencilBits(0);
+        checkDisplaySupport();
+    }
+}
+
+void DropUnsupportedAntiAliasing(bool fullscreen) {
+    const std::uint8_t level = MultiSampleCaps.AntiAliasLevel;
+    const auto& table = fullscreen ? MultiSampleCaps.Fullscreen : MultiSampleCaps.Windowed;
+    if (level > 16 || !table[level])
+        MultiSampleCaps.AntiAliasLevel = 0;
+}

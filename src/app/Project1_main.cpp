@@ -48,6 +48,8 @@ void BindSystemServices() {
     SystemServices.PostQuit = [] { PostQuitMessage(0); };
     SystemServices.AnotherInstanceRuns = [] { return win32::AnotherInstanceRunning(); };
     SystemServices.ReadRegistry = ReadRegistry;
+    SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
+    SystemServices.EnumerateModes = ModesOfFirstAdapter;
     AppServices.EndProcess = [](int status) { EndNow(status); };
     AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 }

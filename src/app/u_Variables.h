@@ -5,7 +5,7 @@
 
 #include "u_Encrypt.h"  // FileCipherKey, SettingsCipherKey, Cipher
 
-#include "d3d8/d3d8types.h"
+#include "d3d8/d3d8.h"
 #include "vcl/StringList.h"
 #include "win32/wintypes.h"
 
@@ -16,8 +16,6 @@
 
 class TQDMusicEngine;
 class TQDTexture;
-struct IDirect3DTexture8;
-struct IDirect3DSurface8;
 
 // ---------------------------------------------------------------------------------------------
 // Records

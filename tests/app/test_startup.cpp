@@ -92,6 +92,14 @@ TEST_F(GameRun, SecondStartIsRefused) {
     EXPECT_EQ(r.err.find("some files are missing"), std::string::npos) << "nothing else ran";
 }
 
+TEST_F(GameRun, MissingListedFileEndsTheProgram) {
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const RunResult r = RunGame(Data(), Runtime());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("some files are missing!   "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Program terminates..."), std::string::npos) << r.err;
+}
+
 TEST_F(GameRun, MissingLevelFolderEndsTheProgram) {
     fs::remove_all(Data() + "/LEVELS");
     const RunResult r = RunGame(Data(), Runtime());
@@ -129,6 +137,79 @@ TEST_F(AppTest, LevelSetsAreTheFoldersInUpperCaseSorted) {
     EXPECT_EQ(messages[0].second, msError);
     ::unsetenv("CAIRNFALL_DATA");
     vcl::SetWorkingFolder(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, StencilFallback) {
+    for (bool withStencil : {true, false}) {
+        std::vector<int> asked;
+        int checks = 0;
+        ShadowsOn = true;
+        ChooseStencil(
+            [&] {
+                ++checks;
+                return withStencil;
+            },
+            [&](int bits) { asked.push_back(bits); });
+        EXPECT_EQ(StencilAvailable, withStencil);
+        EXPECT_EQ(ShadowsOn, withStencil);
+        EXPECT_EQ(asked, (withStencil ? std::vector<int>{4} : std::vector<int>{4, 0}));
+        EXPECT_EQ(checks, withStencil ? 1 : 2);
+    }
+    // A second refusal is not acted on either.
+    ChooseStencil([] { return false; }, [](int) {});
+    EXPECT_FALSE(StencilAvailable);
+}
+
+TEST_F(AppTest, AntiAliasingFallback) {
+    struct Case {
+        int level;
+        bool fullscreen;
+        int after;
+    };
+    MultiSampleCaps.Fullscreen[2] = MultiSampleCaps.Fullscreen[1] = true;
+    MultiSampleCaps.Windowed[4] = MultiSampleCaps.Windowed[1] = true;
+    MultiSampleCaps.Windowed[16] = true;
+    const Case cases[] = {
+        {4, false, 4}, {4, true, 0}, {2, true, 2}, {2, false, 0}, {16, false, 16},
+        {17, false, 0}, {255, true, 0}, {0, true, 0},
+    };
+    for (const Case& c : cases) {
+        MultiSampleCaps.AntiAliasLevel = static_cast<std::uint8_t>(c.level);
+        DropUnsupportedAntiAliasing(c.fullscreen);
+        EXPECT_EQ(MultiSampleCaps.AntiAliasLevel, c.after) << c.level << (c.fullscreen ? " full" : " window");
+    }
+}
+
+TEST_F(AppTest, ExitCleanupWritesSettingsOnlyAfterLoading) {
+    TempDir dir;
+    TMenu menu;
+    Menu = &menu;
+    std::vector<std::string> calls;
+    AppServices.StopAndFreeMusic = [&] { calls.push_back("music"); };
+    AppServices.SaveConfigAtExit = [&] { calls.push_back("progress"); };
+    AppServices.FreeGameObjects = [&] { calls.push_back("free"); };
+    ScreenServices.Current = [] { return TScreenState{800, 600, 32, false}; };
+    dir.Write("FIRSTINT.CFG", std::string("previous run"));
+    DisplayModes = vcl::TStringList{"9908000600"};
+
+    LoadingStep = 99;
+    ExitCleanup();
+    EXPECT_EQ(dir.Read("FIRSTINT.CFG"), "previous run");
+    EXPECT_EQ(calls, (std::vector<std::string>{"music", "free"}));
+    EXPECT_TRUE(DisplayModes.Empty());
+
+    calls.clear();
+    LoadingStep = 100;
+    ExitCleanup();
+    EXPECT_EQ(calls, (std::vector<std::string>{"music", "progress", "free"}));
+    vcl::TStringList written;
+    Cipher->LoadList("FIRSTINT.CFG", TEncrypt::kDecipher, written, SettingsCipherKey, false, true);
+    EXPECT_EQ(written.Get(0), "9908000600");
+    Menu = nullptr;
 }
 
 } // namespace
