@@ -6,6 +6,7 @@
 
 #include "support/TempDir.h"
 
+#include "audio/mmsystem.h"
 #include "audio/wave.h"
 
 #include <SDL.h>
@@ -226,6 +227,26 @@ TEST_F(SoundFiles, LoadSoundDeciphersUnderTheSpelledPath) {
     EXPECT_EQ(engine->SoundCount, 2);
 }
 
+TEST_F(SoundFiles, LoadOggDeciphersUnderTheSpelledPathAndAMissingFileRaises) {
+    testing_support::TempDir dir;
+    const vcl::Bytes ogg = OggOf(Tune(30000));
+    Store(dir, "MUSIC\\MENU.OGG", "MUSIC/MENU.OGG", ogg);
+    ASSERT_EQ(engine->LoadOgg("MUSIC\\MENU.OGG", 0, 1, kKey, false, true), S_OK);
+    EXPECT_THROW(engine->LoadOgg("MUSIC\\GONE.OGG", 1, 1, kKey, false, true), vcl::EFOpenError);
+    ASSERT_EQ(engine->OggCount, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    const Pcm expected = DecodeOgg(ogg);
+    const Pcm out = Pull(2000);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
+}
+
+TEST(SoundDevice, TheDummyDriverCountsAsADevice) {
+    EXPECT_GE(waveOutGetNumDevs(), 1u);  // the tests run with SDL_AUDIODRIVER=dummy
+    DirectSoundSetBackend(TAudioBackend::Pull);
+    EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    DirectSoundSetBackend(TAudioBackend::Device);
+}
+
 TEST_F(SoundFiles, OnlyALowerCaseMidExtensionMeansMidi) {
     testing_support::TempDir dir;
     const vcl::Bytes wave = mkdata::MakeWave(Pattern(100, 1), 2, 44100);
@@ -297,6 +318,7 @@ TEST(SoundWithoutDevice, InitFailsAndEveryCallDoesNothing) {
             engine.SetOggLoops(-1, 1);
             OggTimerProc(nullptr, 0, kOggTimerId, 0);
         }
+        EXPECT_EQ(waveOutGetNumDevs(), 0u);
         if (old)
             setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
         else

@@ -148,6 +148,10 @@ void AddMusic(DataSet& set, const std::string&) {
     for (const auto& t : tracks)
         set.Add(std::string("MUSIC\\") + t.name + ".OGG", KeyKind::File,
                 EncodeOggVorbis(Render(*t.piece), 2, kRate, 0.2f, t.serial));
+    // The names the settings page shows for the level tracks, English then German, unless the
+    // content folder brings its own list.
+    if (!set.Find("MUSIC.TXT"))
+        set.AddText("MUSIC.TXT", KeyKind::File, vcl::TStringList{"CALM", "DRIVE", "RUHIG", "TREIBEND"});
 }
 
 } // namespace mkdata

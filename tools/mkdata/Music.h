@@ -15,7 +15,8 @@ vcl::Bytes EncodeOggVorbis(const std::vector<std::int16_t>& samples, int channel
                            int serial = 1);
 
 // MUSIC\MENU.OGG, MUSIC\DEFAULT.OGG and the level tracks MUSIC\CALM.OGG and MUSIC\DRIVE.OGG,
-// 44.1 kHz stereo, each a seamless loop of a few seconds.
+// 44.1 kHz stereo, each a seamless loop of a few seconds; and "MUSIC.TXT", the tracks' names in
+// English and German, when the content folder has none.
 void AddMusic(DataSet& set, const std::string& contentDir);
 
 } // namespace mkdata

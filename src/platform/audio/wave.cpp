@@ -57,28 +57,28 @@ bool DecodeWave(const std::uint8_t* data, std::size_t size, TWavePcm& pcm, std::
         Fail(error, SDL_GetError());
         return false;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec source{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &source, &buf, &len)) {
         Fail(error, std::string("not a usable wave file: ") + SDL_GetError());
         return false;
     }
-    if (spec.freq < kMinRate || spec.freq > kMaxRate || spec.channels < 1 || spec.channels > 8) {
+    if (source.freq < kMinRate || source.freq > kMaxRate || source.channels < 1 || source.channels > 8) {
         SDL_FreeWAV(buf);
-        Fail(error, "unsupported wave format: " + std::to_string(spec.channels) + " channels at " +
-                        std::to_string(spec.freq) + " Hz");
+        Fail(error, "unsupported wave format: " + std::to_string(source.channels) + " channels at " +
+                        std::to_string(source.freq) + " Hz");
         return false;
     }
     bool ok = false;
-    SDL_AudioStream* conv = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, 44100);
+    SDL_AudioStream* conv = SDL_NewAudioStream(source.format, source.channels, source.freq, AUDIO_S16SYS, 2, 44100);
     if (!conv) {
         Fail(error, std::string("unsupported wave format: ") + SDL_GetError());
     } else {
-        const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+        const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(source.format) / 8) * source.channels;
         const std::size_t inFrames = frameBytes ? len / frameBytes : 0;
         // 2 × 16 bit per output frame; the rate ratio rounds up, plus slack for the resampler.
-        const double outFrames = double(inFrames) * 44100.0 / double(spec.freq) + 64.0;
+        const double outFrames = double(inFrames) * 44100.0 / double(source.freq) + 64.0;
         if (outFrames * 4.0 > double(kMaxOutputBytes)) {
             Fail(error, "wave data too long");
         } else if (len > 0 && SDL_AudioStreamPut(conv, buf, static_cast<int>(len - len % (frameBytes ? frameBytes : 1))) != 0) {
