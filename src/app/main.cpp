@@ -1,5 +1,6 @@
 // Program entry. For now it finds the data folder, sets the cipher keys and checks the file
 // list; the window and the game come on top of this.
+#include "u_CheckSystem.h"
 #include "u_Encrypt.h"
 
 #include "vcl/Exceptions.h"
@@ -26,22 +27,6 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-bool CheckFileList(const std::string& name) {
-    vcl::TStringList list;
-    try {
-        Cipher->LoadList(name, TEncrypt::kDecipher, list, FileCipherKey, false, true);
-    } catch (const vcl::Exception&) {
-        return false;
-    }
-    const std::int64_t count = vcl::StrToIntDef(list.Get(0), 999999);
-    if (count < 0 || count + 1 != list.Count())
-        return false;
-    for (int i = 1; i < list.Count(); ++i)
-        if (!vcl::FileExists(list[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +39,9 @@ int main(int argc, char** argv) {
     FileCipherKey = CAIRNFALL_CIPHER_KEY;
     SettingsCipherKey = FileCipherKey;
 
-    if (!CheckFileList("FILELIST.TXT")) {
+    static TCheckSystem checkSystem;
+    CheckSystem = &checkSystem;
+    if (!CheckSystem->CheckFileList("FILELIST.TXT")) {
         std::fprintf(stderr, "some files are missing!   \nProgram terminates...\n");
         return 1;
     }

@@ -214,3 +214,24 @@ TEST_F(InputEngine, StartingInTheBackgroundDoesNotLoseInputForTheRun) {
     input.Update();
     EXPECT_EQ(input.MouseDX(), 3.0f);
 }
+
+TEST_F(InputEngine, PointerPlacedByTheProgramIsNotMovement) {
+    TQDInputEngine input(hwnd);
+    auto motionTo = [](Sint32 x, Sint32 y, Sint32 dx, Sint32 dy) {
+        SDL_Event e = MotionEvent(dx, dy);
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    };
+    DInputFeedEvent(motionTo(630, 10, 4, 0));  // the player pushes past the right edge
+    DInputPointerPlaced(hwnd, 320, 240);        // and the game puts the pointer back in the middle
+    DInputFeedEvent(motionTo(632, 10, 2, 0));   // a motion from before the jump still counts
+    DInputFeedEvent(motionTo(320, 240, -312, 230));
+    DInputFeedEvent(motionTo(321, 240, 1, 0));
+    ASSERT_EQ(input.Update(), DI_OK);
+    EXPECT_EQ(input.MouseDX(), 7.0f);
+    EXPECT_EQ(input.MouseDY(), 0.0f);
+    DInputFeedEvent(motionTo(320, 240, -1, 0));  // back on the spot by hand: counts again
+    input.Update();
+    EXPECT_EQ(input.MouseDX(), -1.0f);
+}

@@ -17,6 +17,11 @@ union SDL_Event;
 /// foreground device report its input as lost. Tests feed synthetic events the same way.
 void DInputFeedEvent(const SDL_Event& event);
 
+/// @brief Whoever moves the pointer (SetCursorPos) tells it here, with the client position in
+/// the window where it was put. SDL reports such a jump as motion, but the mouse did not move:
+/// the next motion event that lands on that spot adds nothing to the movement.
+void DInputPointerPlaced(HWND window, int x, int y);
+
 // ---------------------------------------------------------------------------------------------
 // Values
 

@@ -4,9 +4,11 @@
 #include "dinput/dinput.h"
 
 #include "dinput/scancodes_sdl.h"
+#include "win32/sdl_window.h"
 
 #include <SDL_events.h>
 #include <SDL_mouse.h>
+#include <SDL_video.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +35,10 @@ struct InputState {
     BYTE keys[256] = {};
     BYTE buttons[8] = {};
     std::vector<Device*> devices;  // every live device, for motion and focus changes
+    // A pointer jump the program made, whose motion event is still to come.
+    bool placed = false;
+    Uint32 placedWindow = 0;
+    Sint32 placedX = 0, placedY = 0;
 };
 
 InputState& State() {
@@ -238,6 +244,11 @@ void DInputFeedEvent(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEMOTION:
+        if (s.placed && event.motion.windowID == s.placedWindow && event.motion.x == s.placedX &&
+            event.motion.y == s.placedY) {
+            s.placed = false;
+            break;
+        }
         for (Device* d : s.devices) d->Move(event.motion.xrel, event.motion.yrel, 0);
         break;
     case SDL_MOUSEWHEEL: {
@@ -252,6 +263,7 @@ void DInputFeedEvent(const SDL_Event& event) {
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // Keys let go while the window is in the background would never be seen.
             s.focused = false;
+            s.placed = false;
             ReleaseAll();
             for (Device* d : s.devices) d->FocusLost();
         }
@@ -259,4 +271,12 @@ void DInputFeedEvent(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+void DInputPointerPlaced(HWND window, int x, int y) {
+    InputState& s = State();
+    s.placed = true;
+    s.placedWindow = window && window->sdl ? SDL_GetWindowID(window->sdl) : 0;
+    s.placedX = x;
+    s.placedY = y;
 }
