@@ -3,6 +3,8 @@
 // (multisample types, the reflection render target, the camera's aspect).
 #pragma once
 
+#include "d3d8/d3d8.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -88,7 +90,25 @@ public:
     // True when the enciphered list exists, its first line says how many names follow, exactly
     // that many follow and each names an existing file.
     bool CheckFileList(const std::string& fileName);
+
+    // Fills both tables of MultiSampleCaps: type n (2..16) where the device takes it both for
+    // the back buffer's format and for the depth/stencil format; entry 1 when any type works.
+    void CheckMultiSampleTypes(IDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT backBufferFormat,
+                               D3DFORMAT depthStencilFormat);
+
+    // Makes the reflection render target (a size x size texture of the render target's format
+    // and its own depth/stencil surface) on devices with bump-environment mapping.
+    // ReflectionTargetReady tells whether every part was made.
+    void CreateReflectionTarget(IDirect3DDevice8* device, bool bumpEnvMap, std::uint16_t size);
 };
+
+// Releases the reflection render target and the surfaces saved during the reflection pass.
+void ReleaseReflectionTarget();
+
+// The display modes of the first adapter, and the bits per pixel of its desktop, through a
+// Direct3D object of their own.
+TModeSource ModesOfFirstAdapter();
+int DesktopBitsOfFirstAdapter();
 
 extern TCheckSystem* CheckSystem;
 extern bool SoundDevicePresent;

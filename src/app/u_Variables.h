@@ -5,7 +5,7 @@
 
 #include "u_Encrypt.h"  // FileCipherKey, SettingsCipherKey, Cipher
 
-#include "d3d8/d3d8types.h"
+#include "d3d8/d3d8.h"
 #include "vcl/StringList.h"
 #include "win32/wintypes.h"
 
@@ -16,8 +16,6 @@
 
 class TQDMusicEngine;
 class TQDTexture;
-struct IDirect3DTexture8;
-struct IDirect3DSurface8;
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -268,6 +266,10 @@ struct TAppServices {
     std::function<void(const std::string&, const std::string&, const std::string&)> LayoutItem;
     std::function<void()> DeviceReady;                // light, reflection target, aspect, normals
     std::function<void()> DeviceLost;                 // releases the reflection surfaces
+    // The exit clean-up's steps outside this unit.
+    std::function<void()> StopAndFreeMusic;           // stop Ogg 1 and every sound slot, free the engine
+    std::function<void()> SaveConfigAtExit;           // the progress file
+    std::function<void()> FreeGameObjects;            // materials, models, shadow volumes, physics
 };
 extern TAppServices AppServices;
 

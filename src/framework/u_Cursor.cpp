@@ -1,6 +1,7 @@
 #include "u_Cursor.h"
 
 #include "dinput/dinput.h"
+#include "win32/winuser.h"
 
 #include <algorithm>
 
@@ -13,7 +14,11 @@ WORD SpriteCoordinate(std::int64_t v) { return static_cast<WORD>(std::clamp<std:
 
 } // namespace
 
-TCursor::TCursor() = default;
+TCursor::TCursor() {
+    GetCursorPos = ::GetCursorPos;
+    ClientToScreen = ::ClientToScreen;
+    SetCursorPos = ::SetCursorPos;
+}
 
 void TCursor::Draw(std::int8_t OffsetX, std::int8_t OffsetY, float Scale, D3DCOLOR Color) {
     if (!PointerPosition || !Sprites) return;

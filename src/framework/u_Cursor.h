@@ -41,7 +41,8 @@ public:
 
     // Where the cursor gets what it works with. The application points PointerPosition (the
     // pointer in client pixels, kept from mouse messages) and Sprites at its shared state when
-    // it creates the cursor; the rest are the engine's and the window layer's.
+    // it creates the cursor; SceneWindow reads the engine; the pointer calls are the window
+    // layer's unless a test puts its own in.
     POINT (*PointerPosition)() = nullptr;
     TCursorSprites* Sprites = nullptr;
     TCursorWindow (*SceneWindow)() = nullptr;

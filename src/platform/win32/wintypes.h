@@ -14,6 +14,9 @@ using BOOL = std::int32_t;
 using FLOAT = float;
 using HRESULT = std::int32_t;
 
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
