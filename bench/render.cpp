@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "d3d8/d3d8.h"
+#include "d3d8/d3d8test.h"
+#include <stb/stb_image_write.h>
 #include "win32/sdl_window.h"
 
 namespace {
@@ -146,6 +149,22 @@ double LayerFrames(IDirect3DDevice8* dev, D3DPRESENT_PARAMETERS& pp, const std::
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < Frames; ++i) frame();
     double ms = Ms(std::chrono::steady_clock::now() - t0) / Frames;
+    if (const char* shot = std::getenv("RENDER_SCREENSHOT")) {
+        // The last frame as a PNG, to look at.
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020, 1, 0);
+        dev->SetTexture(0, tex);
+        dev->SetStreamSource(0, vb, sizeof(MeshVertex));
+        dev->SetIndices(ib, 0);
+        for (int i = 0; i < Meshes; ++i) {
+            D3DMATRIX w = MeshWorld(i);
+            dev->SetTransform(D3DTS_WORLD, &w);
+            dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(verts.size()), 0, UINT(idx.size() / 3));
+        }
+        std::vector<DWORD> px = D3D8ReadPixels(dev, nullptr, 0, 0, W, H);
+        std::vector<unsigned char> rgb;
+        for (DWORD c : px) rgb.insert(rgb.end(), {BYTE(c >> 16), BYTE(c >> 8), BYTE(c)});
+        if (!px.empty()) stbi_write_png(shot, W, H, 3, rgb.data(), W * 3);
+    }
     dev->SetTexture(0, nullptr);
     dev->SetStreamSource(0, nullptr, 0);
     dev->SetIndices(nullptr, 0);
@@ -287,7 +306,7 @@ int main() {
     // Alternate the two a few times and keep each one's best, so that a busy machine does not
     // favour whichever ran in a quiet moment.
     double layer = 1e9, plain = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         layer = std::min(layer, LayerFrames(dev, pp, verts, idx));
         plain = std::min(plain, PlainFrames(window.sdl, verts, idx));
     }
