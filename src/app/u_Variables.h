@@ -270,6 +270,8 @@ struct TAppServices {
     std::function<void()> StopAndFreeMusic;           // stop Ogg 1 and every sound slot, free the engine
     std::function<void()> SaveConfigAtExit;           // the progress file
     std::function<void()> FreeGameObjects;            // materials, models, shadow volumes, physics
+    // The camera takes this aspect with its field of view and the near and far planes 5 and 400.
+    std::function<void(float)> SetCameraAspect;
 };
 extern TAppServices AppServices;
 
@@ -304,8 +306,8 @@ void GameDeviceReady();
 void GameDeviceLost();
 void GameFrame();
 void GameCloseRequest(bool& canClose);
-void GameMouseDown(int button, std::uint8_t shift, int x, int y);
-void GameMouseMove(std::uint8_t shift, int x, int y);
-void GameMouseUp(int button, std::uint8_t shift, int x, int y);
+void GameMouseDown(int button, std::uint8_t shift, std::int16_t x, std::int16_t y);
+void GameMouseMove(std::uint8_t shift, std::int16_t x, std::int16_t y);
+void GameMouseUp(int button, std::uint8_t shift, std::int16_t x, std::int16_t y);
 void GameKeyDown(WORD key, std::uint8_t shift);
 void GameKeyUp(WORD key, std::uint8_t shift);

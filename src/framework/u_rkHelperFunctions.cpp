@@ -4,26 +4,24 @@
 
 #include <cstring>
 
-const char* const kCreateVertexBufferError = "CreateVertexBuffer: Error create Vertexbuffer";
-const char* const kLockVertexBufferError = "CreateVertexBuffer: Error lock Vertexbuffer";
-
-void CreateVertexBuffer(IDirect3DDevice8* Device, DWORD Usage, DWORD VertexFormat, IDirect3DVertexBuffer8*& Buffer,
-                        UINT Length, const void* Data, D3DPOOL Pool) {
-    if (Buffer) {
-        Buffer->Release();
-        Buffer = nullptr;
+void CreateVertexBuffer(IDirect3DDevice8* device, DWORD usage, DWORD fvf, IDirect3DVertexBuffer8*& buffer,
+                        UINT length, const void* data, D3DPOOL pool) {
+    if (buffer) {
+        buffer->Release();
+        buffer = nullptr;
     }
-    IDirect3DVertexBuffer8* made = nullptr;
-    if (!Device || FAILED(Device->CreateVertexBuffer(Length, Usage, VertexFormat, Pool, &made)) || !made)
-        throw vcl::Exception(kCreateVertexBufferError);
-    if (Data) {
-        BYTE* bits = nullptr;
-        if (FAILED(made->Lock(0, 0, &bits, 0)) || !bits) {
-            made->Release();
-            throw vcl::Exception(kLockVertexBufferError);
+    IDirect3DVertexBuffer8* created = nullptr;
+    if (!device || FAILED(device->CreateVertexBuffer(length, usage, fvf, pool, &created)) || !created)
+        throw vcl::Exception("CreateVertexBuffer: Error create Vertexbuffer");
+    if (data) {
+        BYTE* target = nullptr;
+        if (FAILED(created->Lock(0, 0, &target, 0)) || !target) {
+            // Not handed out: nobody else would release it.
+            created->Release();
+            throw vcl::Exception("CreateVertexBuffer: Error lock Vertexbuffer");
         }
-        std::memcpy(bits, Data, Length);
-        made->Unlock();
+        std::memcpy(target, data, length);
+        created->Unlock();
     }
-    Buffer = made;
+    buffer = created;
 }

@@ -12,6 +12,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddSounds(set, contentDir);
     AddMusic(set, contentDir);
     AddSkyAndBackgrounds(set, contentDir);
+    AddPictures(set, contentDir);
 }
 
 } // namespace mkdata
