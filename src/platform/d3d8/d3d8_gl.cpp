@@ -579,6 +579,7 @@ protected:
         }
         t->Dirty = false;
         boundTextures_[activeUnit_] = t->Name;
+        dirty_ |= DirtyTextures;  // the active unit's binding changed
     }
 
     void EnsureBuffer(ResourceCore* r, const std::vector<BYTE>& data, GLenum target) {
@@ -993,7 +994,12 @@ protected:
             dirty_ |= DirtyMaterial;
         }
         ApplyTransforms(pre);
-        ApplyStages(pre);
+        // Stage setup is redone only when something it reads changed.
+        bool stagesStale = (dirty_ & (DirtyStages | DirtyTextures)) || pre != lastPretransformed_ || programOn_;
+        for (DWORD st = 0; st < D3DTSS_STAGES && !stagesStale; ++st)
+            stagesStale = textures_[st] && textures_[st]->Dirty;
+        if (stagesStale) ApplyStages(pre);
+        lastPretransformed_ = pre;
         unsigned applied = DirtyViewport | DirtyRender | DirtyTransforms | DirtyStages | DirtyTextures;
         if (lit) applied |= DirtyLights | DirtyMaterial;
         dirty_ &= ~applied;
@@ -1106,6 +1112,7 @@ private:
     int glLightsOn_ = 0;
     std::vector<float> positions_;
     DWORD activeUnit_ = 0;
+    bool lastPretransformed_ = false;
 
     void ActiveUnit(DWORD s) {
         glActiveTexture(GL_TEXTURE0 + s);
