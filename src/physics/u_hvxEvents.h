@@ -5,11 +5,13 @@
 #include "u_zrBody.h"
 #include "u_zrMaterial.h"
 
+#include "d3dx/d3dx8math.h"
+
 #include <cstdint>
 
 class THVXBodyEvent : public TZRBodyEvent {
 public:
-    D3DVECTOR GravityDirection{0.0f, -1.0f, 0.0f};  // kept of unit length
+    D3DXVECTOR3 GravityDirection{0.0f, -1.0f, 0.0f};  // kept of unit length
     float Gravity = 9.81f;
 
     THVXBodyEvent() = default;
@@ -28,11 +30,11 @@ public:
 // target's position, and three torques turning the body's axes onto the target's.
 class THVXFollowTarget : public THVXBodyEvent {
 public:
-    D3DMATRIX TargetMatrix{};
-    D3DVECTOR Anchor{0.0f, 0.0f, 0.0f};
+    D3DXMATRIX TargetMatrix;
+    D3DXVECTOR3 Anchor{0.0f, 0.0f, 0.0f};
     bool UseLeverTorque = false;
 
-    explicit THVXFollowTarget(const D3DVECTOR& anchor);
+    explicit THVXFollowTarget(const D3DXVECTOR3& anchor);
     void SetTarget(const D3DMATRIX& matrix) { TargetMatrix = matrix; }
     void OnForceAndTorque() override;
 };
@@ -40,8 +42,8 @@ public:
 // Sums the contact points of the pair being handled; at the pair's end they become averages.
 class THVXMaterialEvent : public TZRMaterialEvent {
 public:
-    D3DVECTOR VelocitySum{0.0f, 0.0f, 0.0f};
-    D3DVECTOR PositionSum{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 VelocitySum{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 PositionSum{0.0f, 0.0f, 0.0f};
     std::int32_t ContactCount = 0;
     bool Touched = false;
     const NewtonBody* WatchedBody = nullptr;

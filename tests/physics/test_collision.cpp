@@ -2,6 +2,7 @@
 #include "PhysicsScene.h"
 
 #include "CollisionShapes.h"
+#include "ModelsStones.h"
 
 #include "support/TempDir.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -284,7 +286,32 @@ TEST(CollisionFile, EveryDemoShapeLoadsAndRests) {
     vcl::SetWorkingFolder(saved);
     EXPECT_TRUE(ground);
     EXPECT_TRUE(socket);
-    EXPECT_EQ(stones, static_cast<int>(mkdata::DemoStoneShapes().size()));
+    EXPECT_EQ(stones, static_cast<int>(mkdata::StoneShapes().size()));
+}
+
+// A stone's collision shape covers exactly its model's prism.
+TEST(CollisionFile, DemoStoneShapesMatchTheirModels) {
+    TZRWorld world;
+    for (const mkdata::StoneShape& s : mkdata::StoneShapes()) {
+        SCOPED_TRACE(s.name);
+        float minX = s.radius > 0 ? -s.radius : 1e9f, maxX = s.radius > 0 ? s.radius : -1e9f;
+        float minY = minX, maxY = maxX;
+        for (const auto& p : s.outline) {
+            minX = std::min(minX, p[0]);
+            maxX = std::max(maxX, p[0]);
+            minY = std::min(minY, p[1]);
+            maxY = std::max(maxY, p[1]);
+        }
+        TZRCollision shape(world.GetHandle(),
+                           std::make_unique<vcl::TMemoryStream>(mkdata::WriteCollisionShape(mkdata::StoneCollision(s))));
+        const Aabb b = BoxOf(shape.GetHandle());
+        // Hulls carry a thin skin of 0.005 around their corners.
+        EXPECT_NEAR(b.lo.x, minX, 0.006f);
+        EXPECT_NEAR(b.hi.x, maxX, 0.006f);
+        EXPECT_NEAR(b.lo.y, minY, 0.006f);
+        EXPECT_NEAR(b.hi.y, maxY, 0.006f);
+        EXPECT_NEAR(b.hi.z - b.lo.z, s.depth, 0.012f);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "CollisionShapes.h"
 
 #include "Generators.h"
+#include "ModelsStones.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,15 +40,6 @@ ColPrimitive ColPrimitive::MakeHull(std::vector<std::array<float, 3>> points) {
     ColPrimitive p;
     p.type = Hull;
     p.points = std::move(points);
-    return p;
-}
-
-ColPrimitive ColPrimitive::MakeUpright(Type type, float radius, float height, float y) {
-    ColPrimitive p;
-    p.type = type;
-    p.size = {radius, height, 0};
-    // Rows: X axis -> (0, 1, 0), Y axis -> (-1, 0, 0), Z stays.
-    p.offset = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, y, 0, 1};
     return p;
 }
 
@@ -98,57 +90,57 @@ vcl::Bytes WriteCollisionShape(const std::vector<ColPrimitive>& primitives) {
 }
 
 namespace {
-// An upright prism of the given sides around the Y axis, centred on the origin.
-ColPrimitive Prism(int sides, float radius, float height) {
+
+using Outline = std::vector<std::array<float, 2>>;
+
+// A convex cross-section extruded along Z over depth, as a hull of its corners.
+ColPrimitive ExtrudedHull(const Outline& outline, float depth) {
     std::vector<std::array<float, 3>> points;
-    for (int i = 0; i < sides; ++i) {
-        const double a = 6.283185307179586 * i / sides;
-        const float x = static_cast<float>(radius * std::cos(a)), z = static_cast<float>(radius * std::sin(a));
-        points.push_back({x, -height / 2, z});
-        points.push_back({x, height / 2, z});
+    for (const auto& p : outline) {
+        points.push_back({p[0], p[1], -depth / 2});
+        points.push_back({p[0], p[1], depth / 2});
     }
     return ColPrimitive::MakeHull(std::move(points));
 }
+
+// A box spanning [x0, x1] x [y0, y1] of the cross-section, over the stone's depth.
+ColPrimitive Part(float x0, float y0, float x1, float y1, float depth) {
+    return ColPrimitive::MakeBox(x1 - x0, y1 - y0, depth, (x0 + x1) / 2, (y0 + y1) / 2, 0);
+}
+
 } // namespace
 
-const std::vector<DemoStoneShape>& DemoStoneShapes() {
-    using P = ColPrimitive;
-    static const std::vector<DemoStoneShape> shapes = {
-        {1, "BOX", {P::MakeBox(1.0f, 0.5f, 1.0f)}},
-        {2, "SLAB", {P::MakeBox(2.0f, 0.25f, 1.0f)}},
-        {3, "BEAM", {P::MakeBox(3.0f, 0.5f, 0.5f)}},
-        // Round stones are many-sided prisms: flat faces stack better than round primitives.
-        {4, "CYLINDER", {Prism(16, 0.5f, 1.0f)}},
-        {5, "WEDGE",
-         {P::MakeHull({{-0.5f, -0.25f, -0.5f}, {0.5f, -0.25f, -0.5f}, {-0.5f, 0.25f, -0.5f},
-                       {-0.5f, -0.25f, 0.5f}, {0.5f, -0.25f, 0.5f}, {-0.5f, 0.25f, 0.5f}})}},
-        // Two legs under a lintel, 2 wide, 1 high.
-        {6, "ARCH",
-         {P::MakeBox(0.5f, 0.75f, 1.0f, -0.75f, -0.125f, 0), P::MakeBox(0.5f, 0.75f, 1.0f, 0.75f, -0.125f, 0),
-          P::MakeBox(2.0f, 0.25f, 1.0f, 0, 0.375f, 0)}},
-        // An upright 0.5 x 1.5 post with a 1 x 0.5 foot to one side.
-        {7, "LPIECE", {P::MakeBox(0.5f, 1.5f, 1.0f, -0.25f, 0, 0), P::MakeBox(0.5f, 0.5f, 1.0f, 0.25f, -0.5f, 0)}},
-        {8, "CUBE", {P::MakeBox(1.0f, 1.0f, 1.0f)}},
-        {9, "PLANK", {P::MakeBox(2.0f, 0.25f, 0.5f)}},
-        // A 1.5 wide bar on a centred 0.5 stem, 1 high.
-        {10, "TPIECE", {P::MakeBox(1.5f, 0.5f, 1.0f, 0, 0.25f, 0), P::MakeBox(0.5f, 0.5f, 1.0f, 0, -0.25f, 0)}},
-        {11, "PYRAMID",
-         {P::MakeHull({{-0.5f, -0.35f, -0.5f}, {0.5f, -0.35f, -0.5f}, {0.5f, -0.35f, 0.5f}, {-0.5f, -0.35f, 0.5f},
-                       {0.0f, 0.35f, 0.0f}})}},
-        {12, "DISC", {Prism(16, 0.6f, 0.3f)}},
-    };
-    return shapes;
+std::vector<ColPrimitive> StoneCollision(const StoneShape& s) {
+    if (s.radius > 0) {
+        // The 24-sided prism of the model: flat faces rest better than a round primitive.
+        Outline circle;
+        for (int i = 0; i < 24; ++i) {
+            const double a = 6.283185307179586 * i / 24;
+            circle.push_back({static_cast<float>(s.radius * std::cos(a)), static_cast<float>(s.radius * std::sin(a))});
+        }
+        return {ExtrudedHull(circle, s.depth)};
+    }
+    // The two concave cross-sections are split into boxes.
+    const std::string name = s.name;
+    if (name == "ARCH")
+        return {Part(-1.0f, -0.5f, -0.5f, 0.0f, s.depth), Part(0.5f, -0.5f, 1.0f, 0.0f, s.depth),
+                Part(-1.0f, 0.0f, 1.0f, 0.5f, s.depth)};
+    if (name == "LPIECE")
+        return {Part(-0.75f, -0.5f, -0.25f, 0.5f, s.depth), Part(-0.25f, -0.5f, 0.75f, 0.0f, s.depth)};
+    return {ExtrudedHull(s.outline, s.depth)};
 }
 
 void AddCollisionShapes(DataSet& set, const std::string& /*contentDir*/) {
-    // The ground: a slab whose top is y = 0, larger than anything a level builds on.
-    set.Add("COLS\\G.COL", KeyKind::Plain, WriteCollisionShape({ColPrimitive::MakeBox(200.0f, 1.0f, 200.0f, 0, -0.5f, 0)}));
-    // The default socket: 4 x 1 x 4 standing on the ground.
+    // The ground: a slab under the ground plane, as wide as the ground model.
+    set.Add("COLS\\G.COL", KeyKind::Plain,
+            WriteCollisionShape({ColPrimitive::MakeBox(kGroundSize, 1.0f, kGroundSize, 0, kGroundY - 0.5f, 0)}));
+    // The default socket: the socket model's box, its top face at y = 0.
     set.Add("COLS\\SOCKLE\\DEFAULT.COL", KeyKind::Plain,
-            WriteCollisionShape({ColPrimitive::MakeBox(4.0f, 1.0f, 4.0f, 0, 0.5f, 0)}));
-    for (const DemoStoneShape& s : DemoStoneShapes())
+            WriteCollisionShape(
+                {ColPrimitive::MakeBox(kSocketWidth, kSocketHeight, kSocketDepth, 0, -kSocketHeight / 2, 0)}));
+    for (const StoneShape& s : StoneShapes())
         set.Add("COLS\\STONES\\" + std::to_string(s.number) + ".COL", KeyKind::Plain,
-                WriteCollisionShape(s.primitives));
+                WriteCollisionShape(StoneCollision(s)));
 }
 
 } // namespace mkdata

@@ -30,19 +30,13 @@ struct ColPrimitive {
 
     static ColPrimitive MakeBox(float dx, float dy, float dz, float x = 0, float y = 0, float z = 0);
     static ColPrimitive MakeHull(std::vector<std::array<float, 3>> points);
-    // A round primitive standing upright: its X axis turned onto Y.
-    static ColPrimitive MakeUpright(Type type, float radius, float height, float y = 0);
 };
 
 vcl::Bytes WriteCollisionShape(const std::vector<ColPrimitive>& primitives);
 
-// The stone kinds of the demo, by shape number: "COLS\STONES\<number>.COL". The models of the
-// same number share the geometry.
-struct DemoStoneShape {
-    int number;
-    const char* name;
-    std::vector<ColPrimitive> primitives;
-};
-const std::vector<DemoStoneShape>& DemoStoneShapes();
+struct StoneShape;
+// The collision shape of a demo stone kind ("COLS\STONES\<number>.COL"): the model's own
+// prism, as one hull, or as boxes where its cross-section is concave.
+std::vector<ColPrimitive> StoneCollision(const StoneShape& shape);
 
 } // namespace mkdata

@@ -1,9 +1,16 @@
 #include "Generators.h"
 
+#include "Music.h"
+#include "Sounds.h"
+
 namespace mkdata {
 
 void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddContentFiles(set, contentDir);
+    AddSettingsFiles(set, contentDir);
+    AddModels(set, contentDir);
+    AddSounds(set, contentDir);
+    AddMusic(set, contentDir);
     AddCollisionShapes(set, contentDir);
 }
 

@@ -10,6 +10,16 @@ namespace mkdata {
 // Text files kept as plain sources under content/DATAS (lists, level texts, info pages).
 void AddContentFiles(DataSet& set, const std::string& contentDir);
 
+// "DEFRESO.TXT", the design resolution.
+void AddSettingsFiles(DataSet& set, const std::string& contentDir);
+
+// The 14 lines of a settings file "FIRSTINT.CFG" with the given screen code, language and
+// anti-aliasing level and the game's defaults otherwise (for tests; the demo data ships none,
+// so a first start asks for the language).
+vcl::TStringList SettingsFileLines(const std::string& screenCode, int language, int antiAliasLevel);
+
+// The meshes: stones, socket, ground, silhouette cell, markers and the add-on object (.K7M).
+void AddModels(DataSet& set, const std::string& contentDir);
 // The collision shapes of the ground, the default socket and the stone kinds (COLS\...).
 void AddCollisionShapes(DataSet& set, const std::string& contentDir);
 

@@ -2,8 +2,45 @@
 // it (always with SDL_WINDOW_OPENGL); the graphics layer makes its GL context on `sdl`.
 #pragma once
 
+#include "win32/winuser.h"
+
+#include <cstdint>
+#include <string>
+
 struct SDL_Window;
+union SDL_Event;
 
 struct TWin32Window {
-    SDL_Window* sdl = nullptr;
+    SDL_Window* sdl = nullptr;  // none for an off-screen window (tests without a display)
+
+    // Kept by the window layer.
+    std::string className;
+    std::string caption;        // Windows-1252
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    int x = 0, y = 0;           // client-area position on the screen
+    int clientW = 0, clientH = 0;  // client size as the program sees it (full screen: the mode size)
+    bool visible = false;
+    bool minimized = false;
+    bool fullscreen = false;    // WS_POPUP: the window covers the desktop
+    bool alive = true;
+    bool paintPending = false;
 };
+
+namespace win32 {
+
+// The GL attributes the graphics layer's context needs; the window layer sets them before it
+// creates a window.
+void ApplyGLWindowAttributes();
+
+// Every SDL event the message loop takes (from the system or from a script) goes to the
+// DirectInput layer first (DInputFeedEvent), then to these hooks, on the main thread, in the
+// order they were added.
+using TSdlEventHook = void (*)(const SDL_Event& event, void* user);
+void AddSdlEventHook(TSdlEventHook hook, void* user);
+void RemoveSdlEventHook(TSdlEventHook hook, void* user);
+
+// Starts SDL's video, timer and event parts once; false when there is no display.
+bool EnsureVideo();
+
+} // namespace win32

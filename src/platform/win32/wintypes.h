@@ -9,9 +9,13 @@ using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
 using INT = std::int32_t;
 using LONG = std::int32_t;
+using ULONG = std::uint32_t;
 using BOOL = std::int32_t;
 using FLOAT = float;
 using HRESULT = std::int32_t;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -38,3 +42,22 @@ struct RECT {
     LONG right = 0;
     LONG bottom = 0;
 };
+
+// A class or interface identifier.
+struct GUID {
+    DWORD Data1 = 0;
+    WORD Data2 = 0;
+    WORD Data3 = 0;
+    BYTE Data4[8] = {};
+};
+using IID = GUID;
+using REFGUID = const GUID&;
+using REFIID = const GUID&;
+
+inline bool operator==(const GUID& a, const GUID& b) {
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i]) return false;
+    return true;
+}
+inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }

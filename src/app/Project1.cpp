@@ -1,0 +1,113 @@
+#include "Project1.h"
+
+#include "u_CheckSystem.h"
+#include "u_Menu.h"
+#include "u_Variables.h"
+
+#include "vcl/Cp1252.h"
+#include "vcl/Paths.h"
+
+#include "cairnfall_config.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::string ExecutableFolder() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return ".";
+    std::string path(buf, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The working folder cannot be entered: the program cannot read a single file.
+void FolderError(const std::string& folder) {
+    ShowSystemMessage("The folder " + folder + " cannot be opened.\r\n\r\nProgram terminates...", msError);
+    if (AppServices.EndProcess)
+        AppServices.EndProcess(1);
+}
+
+} // namespace
+
+std::string DataFolder() {
+    const char* env = std::getenv("CAIRNFALL_DATA");
+    if (env && *env)
+        return env;
+    return vcl::JoinHostPath(ExecutableFolder(), "DATAS");
+}
+
+void ListLevelSets() {
+    LevelSetList.Clear();
+    const std::string levels = vcl::JoinHostPath(DataFolder(), "LEVELS");
+    vcl::SetWorkingFolder(DataFolder());
+    const auto resolved = vcl::DirectoryExists("LEVELS") ? vcl::ResolveExisting("LEVELS") : std::nullopt;
+    if (!resolved) {
+        FolderError(levels);
+        return;
+    }
+    vcl::SetWorkingFolder(*resolved);
+    std::vector<std::string> names;
+    for (const auto& e : vcl::ListFolder(""))
+        if (e.isDirectory && !e.name.empty() && e.name[0] != '.')
+            names.push_back(vcl::AnsiUpperCase(e.name));
+    // The file system's own order differs between machines; the sets are shown sorted.
+    std::sort(names.begin(), names.end());
+    for (auto& n : names)
+        LevelSetList.Add(n);
+}
+
+void RunStartupChecks() {
+    ExitRequested = false;
+    ProductName = "CAIRNFALL";
+    CloseRequested = false;
+    ListLevelSets();
+    vcl::SetWorkingFolder(DataFolder());
+    SlowFrameLimit = 1.0f / 15.0f;
+    FileCipherKey = CAIRNFALL_CIPHER_KEY;
+    SettingsCipherKey = FileCipherKey;
+    CheckSystem->CheckDirectXVersion();
+    SoundDevicePresent = CheckSystem->HasSoundDevice();
+    CheckSystem->BuildDisplayModeList(640, 480, 1600, 1200, 16, 32, true);
+    if (!CheckSystem->CheckFileList("FILELIST.TXT")) {
+        ShowSystemMessage("some files are missing!   \r\nProgram terminates...", msError);
+        if (AppServices.EndProcess)
+            AppServices.EndProcess(1);
+    }
+}
+
+void ExitCleanup() {
+    DisplayModes.Clear();
+    if (AppServices.StopAndFreeMusic)
+        AppServices.StopAndFreeMusic();
+    MusicEngine = nullptr;
+    if (Menu)
+        Menu->SaveSettings();
+    if (LoadingStep >= 100 && AppServices.SaveConfigAtExit)
+        AppServices.SaveConfigAtExit();
+    if (AppServices.FreeGameObjects)
+        AppServices.FreeGameObjects();
+}
+
+void ChooseStencil(const std::function<bool()>& checkDisplaySupport, const std::function<void(int)>& setMinStencilBits) {
+    StencilAvailable = true;
+    setMinStencilBits(4);
+    if (!checkDisplaySupport()) {
+        StencilAvailable = false;
+        ShadowsOn = false;
+        setMinStencilBits(0);
+        checkDisplaySupport();
+    }
+}
+
+void DropUnsupportedAntiAliasing(bool fullscreen) {
+    const std::uint8_t level = MultiSampleCaps.AntiAliasLevel;
+    const auto& table = fullscreen ? MultiSampleCaps.Fullscreen : MultiSampleCaps.Windowed;
+    if (level > 16 || !table[level])
+        MultiSampleCaps.AntiAliasLevel = 0;
+}

@@ -1,0 +1,23 @@
+// The program unit: start-up in its fixed order, the start-up checks, the list of level sets
+// and the clean-up at the end.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The program's entry; it does not return (the process ends inside it).
+[[noreturn]] void MainProgram();
+
+void RunStartupChecks();
+void ListLevelSets();
+void ExitCleanup();
+
+// Asks for the 4 stencil bits shadows need; when no device offers the mode with them, shadows go
+// off and no stencil is asked for (the second answer is not acted on).
+void ChooseStencil(const std::function<bool()>& checkDisplaySupport, const std::function<void(int)>& setMinStencilBits);
+
+// A saved anti-aliasing level the device cannot do in the chosen mode, or one above 16, becomes 0.
+void DropUnsupportedAntiAliasing(bool fullscreen);
+
+// The data folder: $CAIRNFALL_DATA when set, else DATAS in the folder of the program file.
+std::string DataFolder();

@@ -1,0 +1,116 @@
+// The probes that need the device: multisample types, the reflection render target and the
+// display modes of the first adapter.
+#include "u_CheckSystem.h"
+
+#include "u_Variables.h"
+
+#include "d3d8/d3d8.h"
+
+namespace {
+
+template <typename T>
+void ReleaseInto(T*& p) {
+    if (p) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+} // namespace
+
+void TCheckSystem::CheckMultiSampleTypes(IDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT backBuffer,
+                                         D3DFORMAT depthStencil) {
+    for (int windowed = 0; windowed < 2; ++windowed) {
+        auto& table = windowed ? MultiSampleCaps.Windowed : MultiSampleCaps.Fullscreen;
+        for (int n = 2; n <= 16; ++n) {
+            const auto ms = static_cast<D3DMULTISAMPLE_TYPE>(n);
+            table[static_cast<std::size_t>(n)] =
+                d3d && SUCCEEDED(d3d->CheckDeviceMultiSampleType(adapter, type, backBuffer, windowed, ms)) &&
+                SUCCEEDED(d3d->CheckDeviceMultiSampleType(adapter, type, depthStencil, windowed, ms));
+            if (table[static_cast<std::size_t>(n)])
+                table[1] = true;
+        }
+    }
+}
+
+void TCheckSystem::CreateReflectionTarget(IDirect3DDevice8* device, bool bumpEnvMap, std::uint16_t size) {
+    ReflectionTargetReady = false;
+    if (!device || !bumpEnvMap)
+        return;
+    IDirect3DSurface8* current = nullptr;
+    if (FAILED(device->GetRenderTarget(&current)) || !current)
+        return;
+    D3DSURFACE_DESC desc{};
+    const HRESULT got = current->GetDesc(&desc);
+    current->Release();
+    if (FAILED(got))
+        return;
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, desc.Format, D3DPOOL_DEFAULT, &texture)))
+        return;
+    ReflectionTexture = texture;
+    IDirect3DSurface8* level = nullptr;
+    if (FAILED(texture->GetSurfaceLevel(0, &level)))
+        return;
+    ReflectionSurface = level;
+
+    IDirect3DSurface8* depth = nullptr;
+    if (FAILED(device->GetDepthStencilSurface(&depth)) || !depth)
+        return;
+    D3DSURFACE_DESC depthDesc{};
+    const HRESULT gotDepth = depth->GetDesc(&depthDesc);
+    depth->Release();
+    if (FAILED(gotDepth))
+        return;
+    // The depth surface matches the colour target (a fixed 512 would not fit any other size).
+    IDirect3DSurface8* own = nullptr;
+    if (FAILED(device->CreateDepthStencilSurface(size, size, depthDesc.Format, D3DMULTISAMPLE_NONE, &own)))
+        return;
+    ReflectionDepthSurface = own;
+    ReflectionTargetReady = true;
+}
+
+void ReleaseReflectionTarget() {
+    ReleaseInto(ReflectionTexture);
+    ReleaseInto(ReflectionSurface);
+    ReleaseInto(ReflectionDepthSurface);
+    ReleaseInto(SavedRenderTarget);
+    ReleaseInto(SavedDepthSurface);
+    ReflectionTargetReady = false;
+}
+
+TModeSource ModesOfFirstAdapter() {
+    TModeSource source;
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!d3d)
+        return source;
+    source.HasDirect3D = true;
+    const UINT count = d3d->GetAdapterCount() > 0 ? d3d->GetAdapterModeCount(0) : 0;
+    for (UINT i = 0; i < count; ++i) {
+        D3DDISPLAYMODE m{};
+        if (SUCCEEDED(d3d->EnumAdapterModes(0, i, &m)))
+            source.Modes.push_back(TModeEntry{m.Width, m.Height, static_cast<std::uint32_t>(m.Format)});
+    }
+    d3d->Release();
+    return source;
+}
+
+int DesktopBitsOfFirstAdapter() {
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!d3d)
+        return 0;
+    D3DDISPLAYMODE m{};
+    const HRESULT hr = d3d->GetAdapterDisplayMode(0, &m);
+    d3d->Release();
+    if (FAILED(hr))
+        return 0;
+    switch (m.Format) {
+    case D3DFMT_R8G8B8:
+        return 24;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 32;
+    default:
+        return 16;
+    }
+}

@@ -1,0 +1,185 @@
+// The shared globals with their start values.
+#include "u_Variables.h"
+
+#include <vector>
+
+TVariables* Variables = nullptr;
+TQDMusicEngine* MusicEngine = nullptr;
+
+std::uint8_t GameState = 0;
+std::uint8_t LoadingStep = 0;
+std::uint8_t CurrentPage = 0;
+std::uint8_t PreviousPage = 0;
+bool ExitRequested = false;
+bool CloseRequested = false;
+std::uint32_t NowTicks = 0;
+bool SlowFrame = false;
+float SlowFrameLimit = 0.0f;
+
+TDisplaySettings DisplaySettings;
+vcl::TStringList DisplayModes;
+std::uint16_t DisplayModeIndex = 0;
+std::uint16_t DesktopWidth = 0, DesktopHeight = 0;
+std::uint16_t DesktopDepth = 0;
+bool WideDesktop = false;
+// 1 until the loading sequence computes them, so nothing is ever laid out at scale 0.
+float ScaleX = 1.0f, ScaleY = 1.0f;
+TMultiSampleCaps MultiSampleCaps;
+bool StencilAvailable = false;
+std::int8_t BrightnessStep = 0;
+
+std::uint8_t Language = 0;
+bool ShadowsOn = false;
+bool SoundOn = false;
+bool HintsOn = false;
+std::uint8_t MusicChoice = 0;
+std::uint8_t PlayingMusicChoice = 0;
+std::uint8_t MusicVolume = 0;
+std::uint8_t MeshSet = 0, TextureSet = 0;
+std::uint8_t FontChoice = 0;
+
+std::uint8_t LanguageCount = 0, MusicTrackCount = 0, FontCount = 0;
+std::uint8_t SoundCount = 0;
+std::uint8_t ExitPicturesLeft = 0;
+std::uint8_t SlideSeconds = 0, LastSlideSeconds = 0;
+std::uint32_t SlideDeadline = 0;
+bool StayOnLastPicture = false;
+
+std::array<TLine, 26> MenuItems{};
+std::uint8_t ItemCount = 0;
+THint HintLines;
+std::array<TColorFade, 6> ColorFades{};
+TPageTransition PageTransition;
+std::uint8_t HoveredItem = 0;
+std::uint8_t ClickedItemFont = 0;
+bool ChangeBackground = false;
+std::uint8_t InfoKind = 0, InfoSubPage = 0;
+bool MenuMusicFirstLoad = false;
+bool ShowFps = false;
+std::array<bool, 256> KeyHits{};
+
+std::array<TFontSlot, 4> FontSlots{};
+std::array<std::int8_t, 4> FontSpacingAdjust{};
+std::array<std::array<std::uint16_t, 4>, 4> FontRowStarts{};
+std::uint16_t FontSizePercent = 0;
+std::uint16_t FontRowHeight = 0;
+std::uint8_t GlyphSpacingReduction = 0;
+float FontScaleX = 0.0f, FontScaleY = 0.0f;
+
+TMouseState MouseState;
+
+std::string ProductName;
+
+TQDTexture* BackgroundTexture = nullptr;
+TQDTexture* NextBackgroundTexture = nullptr;
+TQDTexture* CursorTexture = nullptr;
+TQDTexture* FontTexture = nullptr;
+TQDTexture* PreviewTexture = nullptr;
+TQDTexture* LargeOverlayTexture = nullptr;
+TQDTexture* SmallOverlayTexture = nullptr;
+TQDTexture* ParticleTexture = nullptr;
+IDirect3DTexture8* ReflectionTexture = nullptr;
+IDirect3DSurface8* ReflectionSurface = nullptr;
+IDirect3DSurface8* ReflectionDepthSurface = nullptr;
+bool ReflectionTargetReady = false;
+IDirect3DSurface8* SavedRenderTarget = nullptr;
+IDirect3DSurface8* SavedDepthSurface = nullptr;
+
+D3DLIGHT8 SceneLight{};
+bool ReflectionOn = false, ReflectSkyBox = false, ReflectGround = false, ReflectAddOns = false,
+     ReflectSocket = false;
+float ReflectionBlend = 0.0f;
+std::uint8_t ReflectionSize = 0;
+bool RecordRingShown = false;
+float RecordRingRadius = 0.0f;
+
+vcl::TStringList LevelSetList;
+std::string PlayerName;
+std::string SavedPlayerName;
+bool NameEntryActive = false;
+bool NameEntryEscaped = false;
+
+TAppServices AppServices;
+std::array<std::function<void()>, fhCount> FrameHandlers;
+
+namespace {
+std::vector<std::string> g_params;
+}
+
+void SetCommandLine(int argc, char** argv) {
+    g_params.clear();
+    for (int i = 1; i < argc; ++i)
+        g_params.emplace_back(argv[i]);
+}
+
+std::string ParamStr(int index) {
+    if (index < 1 || index > static_cast<int>(g_params.size()))
+        return "";
+    return g_params[static_cast<std::size_t>(index - 1)];
+}
+
+int FrameHandlerSlot(std::uint8_t state) {
+    switch (state) {
+    case 0:
+    case 1:
+        return fhLoading;
+    case 10:
+        return fhMenu;
+    case 20:
+        return fhPlay;
+    case 25:
+        return fhBigHint;
+    case 50:
+        return fhEnterGame;
+    case 250:
+        return fhExitShow;
+    default:
+        break;
+    }
+    if (state >= 30 && state <= 40)
+        return fhLevelTransition;
+    if (state >= 60 && state <= 70)
+        return fhLeaveGame;
+    return -1;
+}
+
+void ResetVariables() {
+    GameState = LoadingStep = CurrentPage = PreviousPage = 0;
+    ExitRequested = CloseRequested = SlowFrame = false;
+    NowTicks = 0;
+    SlowFrameLimit = 0.0f;
+    DisplaySettings = TDisplaySettings{};
+    DisplayModes.Clear();
+    DisplayModeIndex = 0;
+    DesktopWidth = DesktopHeight = DesktopDepth = 0;
+    WideDesktop = false;
+    ScaleX = ScaleY = 1.0f;
+    MultiSampleCaps = TMultiSampleCaps{};
+    StencilAvailable = false;
+    BrightnessStep = 0;
+    Language = 0;
+    ShadowsOn = SoundOn = HintsOn = false;
+    MusicChoice = PlayingMusicChoice = MusicVolume = MeshSet = TextureSet = FontChoice = 0;
+    LanguageCount = MusicTrackCount = FontCount = SoundCount = 0;
+    ExitPicturesLeft = SlideSeconds = LastSlideSeconds = 0;
+    SlideDeadline = 0;
+    StayOnLastPicture = false;
+    MenuItems.fill(TLine{});
+    ItemCount = 0;
+    HintLines = THint{};
+    ColorFades.fill(TColorFade{});
+    PageTransition = TPageTransition{};
+    HoveredItem = ClickedItemFont = InfoKind = InfoSubPage = 0;
+    ChangeBackground = MenuMusicFirstLoad = ShowFps = false;
+    KeyHits.fill(false);
+    MouseState = TMouseState{};
+    ProductName.clear();
+    ReflectionTargetReady = false;
+    LevelSetList.Clear();
+    PlayerName.clear();
+    SavedPlayerName.clear();
+    NameEntryActive = NameEntryEscaped = false;
+    AppServices = TAppServices{};
+    for (auto& h : FrameHandlers)
+        h = nullptr;
+}

@@ -1,0 +1,49 @@
+#include "u_Cursor.h"
+
+#include "dinput/dinput.h"
+#include "win32/winuser.h"
+
+#include <algorithm>
+
+TCursor* Cursor = nullptr;
+
+namespace {
+
+// Sprite positions are unsigned 16-bit: the picture never starts left of or above the screen.
+WORD SpriteCoordinate(std::int64_t v) { return static_cast<WORD>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
+
+} // namespace
+
+TCursor::TCursor() {
+    GetCursorPos = ::GetCursorPos;
+    ClientToScreen = ::ClientToScreen;
+    SetCursorPos = ::SetCursorPos;
+}
+
+void TCursor::Draw(std::int8_t OffsetX, std::int8_t OffsetY, float Scale, D3DCOLOR Color) {
+    if (!PointerPosition || !Sprites) return;
+    const POINT p = PointerPosition();
+    const WORD x = SpriteCoordinate(std::int64_t{p.x} + OffsetX);
+    const WORD y = SpriteCoordinate(std::int64_t{p.y} + OffsetY);
+    if (Scale == 1.0f)
+        Sprites->DrawSprite(x, y, Color);
+    else
+        Sprites->DrawSpriteSized(x, y, Scale, Scale, true, Color);
+}
+
+void TCursor::ConfineToWindow() {
+    if (!SceneWindow || !GetCursorPos || !ClientToScreen || !SetCursorPos) return;
+    const TCursorWindow w = SceneWindow();
+    if (w.Fullscreen) return;
+    POINT pointer;
+    if (!GetCursorPos(&pointer)) return;
+    POINT topLeft{w.ClientRect.left, w.ClientRect.top};
+    POINT bottomRight{w.ClientRect.right, w.ClientRect.bottom};
+    if (!ClientToScreen(w.Window, &topLeft) || !ClientToScreen(w.Window, &bottomRight)) return;
+    if (pointer.x >= topLeft.x && pointer.x <= bottomRight.x && pointer.y >= topLeft.y && pointer.y <= bottomRight.y)
+        return;
+    const int midX = static_cast<int>(w.Width / 2), midY = static_cast<int>(w.Height / 2);
+    if (!SetCursorPos(topLeft.x + midX, topLeft.y + midY)) return;
+    // The jump back is not the player moving the mouse: the stone in hand must not follow it.
+    DInputPointerPlaced(w.Window, w.ClientRect.left + midX, w.ClientRect.top + midY);
+}

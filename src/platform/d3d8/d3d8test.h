@@ -1,0 +1,50 @@
+// Seams of the graphics layer for tests: the recording back end (same interfaces, no GL
+// context), the lost-device hook, and read-back of what a device drew.
+#pragma once
+
+#include "d3d8/d3d8.h"
+
+#include <string>
+#include <vector>
+
+// A Direct3D object whose devices keep their states and resources like the real one and write
+// every call they receive into a log instead of drawing. The desktop is the one given here.
+IDirect3D8* D3D8CreateRecordingObject(UINT desktopWidth = 1280, UINT desktopHeight = 1024,
+                                      D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8);
+
+// Direct3DCreate8 returns what this factory makes while one is set (nullptr restores OpenGL),
+// so code that creates its own Direct3D object can run on the recording back end.
+using D3D8Factory = IDirect3D8* (*)();
+void D3D8SetFactoryForTests(D3D8Factory factory);
+
+// One draw as the recording device saw it; the vertices are copied.
+struct D3D8RecordedDraw {
+    D3DPRIMITIVETYPE Type;
+    UINT PrimitiveCount;
+    DWORD FVF;
+    UINT Stride;
+    bool Indexed;
+    std::vector<BYTE> Vertices;       // the vertices the draw reads, from its first one
+    std::vector<DWORD> Indices;       // indexed draws: the indices (base vertex not applied)
+    IDirect3DBaseTexture8* Textures[D3DTSS_STAGES];  // bound at the draw (not referenced)
+    IDirect3DSurface8* RenderTarget;                 // not referenced
+};
+
+// The log of a recording device: one line per call, "Name arg arg ..." with numbers in decimal
+// (colours and formats in hex as 0x...). nullptr for a device of another back end.
+std::vector<std::string>* D3D8RecordedCalls(IDirect3DDevice8* device);
+std::vector<D3D8RecordedDraw>* D3D8RecordedDraws(IDirect3DDevice8* device);
+
+// The state TestCooperativeLevel reports from now on: D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET
+// or D3D_OK. While lost, Present reports the loss and Reset fails; a successful Reset clears it.
+void D3D8SetCooperativeLevelForTests(IDirect3DDevice8* device, HRESULT level);
+
+// Number of default-pool resources of the device still alive (Reset refuses while any live).
+UINT D3D8LiveDefaultPoolObjects(IDirect3DDevice8* device);
+
+// Read-back from the OpenGL back end (empty on another). Rows run top to bottom as on screen.
+// `surface` nullptr means the back buffer (resolved first when multisampled).
+std::vector<DWORD> D3D8ReadPixels(IDirect3DDevice8* device, IDirect3DSurface8* surface, UINT x, UINT y,
+                                  UINT width, UINT height);  // 0xAARRGGBB
+std::vector<float> D3D8ReadDepth(IDirect3DDevice8* device, UINT x, UINT y, UINT width, UINT height);
+std::vector<BYTE> D3D8ReadStencil(IDirect3DDevice8* device, UINT x, UINT y, UINT width, UINT height);

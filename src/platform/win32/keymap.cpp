@@ -1,0 +1,65 @@
+// SDL keycodes to Windows virtual-key codes. Letters and digits follow the keycode (so the layout
+// decides, as it does for virtual keys); the keys left of Enter give the OEM codes of their German
+// and US legends; the keypad has its own codes, so keypad digits never type a digit.
+#include "win32/win32_internal.h"
+
+#include <SDL.h>
+
+namespace win32 {
+
+int VirtualKeyFromSdl(int sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9)
+        return '0' + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return VK_F1 + (sym - SDLK_F1);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return VK_NUMPAD0 + 1 + (sym - SDLK_KP_1);
+    switch (sym) {
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case 0xFC: case SDLK_SEMICOLON: return VK_OEM_1;     // ü ;
+    case 0xF6: case SDLK_BACKQUOTE: return VK_OEM_3;     // ö `
+    case 0xE4: case SDLK_QUOTE: return VK_OEM_7;         // ä '
+    case SDLK_PLUS: case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_HASH: case SDLK_SLASH: return VK_OEM_2;
+    case 0xDF: case SDLK_LEFTBRACKET: return VK_OEM_4;   // ß [
+    case SDLK_CARET: case SDLK_BACKSLASH: return VK_OEM_5;
+    case 0xB4: case SDLK_RIGHTBRACKET: return VK_OEM_6;  // ´ ]
+    case SDLK_LESS: return VK_OEM_102;
+    default: return 0;
+    }
+}
+
+} // namespace win32

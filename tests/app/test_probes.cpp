@@ -1,0 +1,105 @@
+// The device probes on the recording graphics back end: multisample types, the reflection
+// render target and the mode list of the first adapter.
+#include "AppFixture.h"
+
+#include "d3d8/d3d8test.h"
+
+namespace {
+
+D3DPRESENT_PARAMETERS WindowParams() {
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 800;
+    p.BackBufferHeight = 600;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = 1;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    return p;
+}
+
+class ProbeTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        d3d_ = D3D8CreateRecordingObject(1024, 768);
+        D3DPRESENT_PARAMETERS p = WindowParams();
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &dev_), D3D_OK);
+    }
+    void TearDown() override {
+        ReleaseReflectionTarget();
+        if (dev_)
+            dev_->Release();
+        d3d_->Release();
+        D3D8SetFactoryForTests(nullptr);
+        AppTest::TearDown();
+    }
+    IDirect3D8* d3d_ = nullptr;
+    IDirect3DDevice8* dev_ = nullptr;
+    TCheckSystem checks_;
+};
+
+TEST_F(ProbeTest, MultisampleTypesUpToWhatTheDeviceTakes) {
+    // The recording device takes 2 to 4 samples.
+    checks_.CheckMultiSampleTypes(d3d_, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    for (const auto* table : {&MultiSampleCaps.Fullscreen, &MultiSampleCaps.Windowed}) {
+        EXPECT_FALSE((*table)[0]);
+        EXPECT_TRUE((*table)[1]);
+        for (int n = 2; n <= 16; ++n)
+            EXPECT_EQ((*table)[static_cast<std::size_t>(n)], n <= 4) << n;
+    }
+    // A format the device cannot multisample leaves every entry off.
+    MultiSampleCaps = TMultiSampleCaps{};
+    checks_.CheckMultiSampleTypes(d3d_, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_INDEX16);
+    EXPECT_FALSE(MultiSampleCaps.Fullscreen[1]);
+    EXPECT_FALSE(MultiSampleCaps.Windowed[4]);
+}
+
+TEST_F(ProbeTest, ReflectionTargetOnlyWithBumpMapping) {
+    checks_.CreateReflectionTarget(dev_, false, 512);
+    EXPECT_FALSE(ReflectionTargetReady);
+    EXPECT_EQ(ReflectionTexture, nullptr);
+    EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), 0u);
+
+    checks_.CreateReflectionTarget(dev_, true, 512);
+    ASSERT_TRUE(ReflectionTargetReady);
+    D3DSURFACE_DESC colour{}, depth{};
+    ASSERT_EQ(ReflectionSurface->GetDesc(&colour), D3D_OK);
+    ASSERT_EQ(ReflectionDepthSurface->GetDesc(&depth), D3D_OK);
+    EXPECT_EQ(colour.Width, 512u);
+    EXPECT_EQ(colour.Height, 512u);
+    EXPECT_EQ(colour.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(colour.Usage & D3DUSAGE_RENDERTARGET, D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(depth.Width, 512u);
+    EXPECT_EQ(depth.Format, D3DFMT_D24S8);
+
+    // The device loss releases all of it, so the device can be reset.
+    ReleaseReflectionTarget();
+    EXPECT_FALSE(ReflectionTargetReady);
+    EXPECT_EQ(ReflectionTexture, nullptr);
+    EXPECT_EQ(ReflectionSurface, nullptr);
+    EXPECT_EQ(ReflectionDepthSurface, nullptr);
+    EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), 0u);
+    D3DPRESENT_PARAMETERS p = WindowParams();
+    EXPECT_EQ(dev_->Reset(&p), D3D_OK);
+}
+
+TEST_F(ProbeTest, ModeListFromTheFirstAdapter) {
+    D3D8SetFactoryForTests([] { return D3D8CreateRecordingObject(1024, 768, D3DFMT_X8R8G8B8); });
+    DesktopWidth = 1024;
+    DesktopHeight = 768;
+    SystemServices.EnumerateModes = ModesOfFirstAdapter;
+    SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
+    checks_.BuildDisplayModeList(640, 480, 1600, 1200, 16, 32, true);
+    EXPECT_EQ(DesktopDepth, 32);
+    EXPECT_EQ(DisplayModes.Lines(), (std::vector<std::string>{"9906400480", "9908000600", "16064004800",
+                                                              "32064004801", "16080006002", "32080006003",
+                                                              "16102407684", "32102407685"}));
+
+    D3D8SetFactoryForTests([] { return static_cast<IDirect3D8*>(nullptr); });
+    EXPECT_FALSE(ModesOfFirstAdapter().HasDirect3D);
+    EXPECT_EQ(DesktopBitsOfFirstAdapter(), 0);
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The game program itself, started on a copy of the demo data: the start-up checks that end it
+// before any window exists, and the list of level sets.
+#include "AppFixture.h"
+
+#include "Project1.h"
+
+#include "support/TempDir.h"
+
+#include "vcl/Paths.h"
+#include "win32/win32.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using testing_support::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string err;
+};
+
+// Runs the game with the environment of the tests plus the given data folder and runtime folder,
+// and waits at most `seconds` for it.
+RunResult RunGame(const std::string& data, const std::string& runtime, const std::vector<std::string>& args = {},
+                  int seconds = 60) {
+    const std::string game = testing_support::BinDir() + "/cairnfall";
+    const std::string errPath = runtime + "/stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("CAIRNFALL_DATA", data.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("CAIRNFALL_HEADLESS", "1", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!std::freopen(errPath.c_str(), "w", stderr))
+            ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(game.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(game.c_str(), argv.data());
+        ::_exit(127);
+    }
+    RunResult r;
+    int status = 0;
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        ::usleep(100000);
+    }
+    if (r.status == -1 && ::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    std::ifstream in(errPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+// A copy of the shipped demo data with one level-set folder, in a fresh folder.
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(testing_support::BinDir() + "/DATAS", Data(), fs::copy_options::recursive);
+        fs::create_directories(Data() + "/LEVELS/SET1");
+        fs::create_directories(Runtime());
+    }
+    std::string Data() const { return dir_.Host("DATAS"); }
+    std::string Runtime() const { return dir_.Host("run"); }
+    TempDir dir_{false};
+};
+
+TEST_F(GameRun, SecondStartIsRefused) {
+    // This test holds the lock a running game would hold.
+    ASSERT_FALSE(win32::AnotherInstanceRunning(Runtime() + "/cairnfall.lock"));
+    const RunResult r = RunGame(Data(), Runtime());
+    win32::ReleaseInstanceLock();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("You can\xC2\xB4t run multiple instances!"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("some files are missing"), std::string::npos) << "nothing else ran";
+}
+
+TEST_F(GameRun, MissingListedFileEndsTheProgram) {
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const RunResult r = RunGame(Data(), Runtime());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("some files are missing!   "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Program terminates..."), std::string::npos) << r.err;
+}
+
+TEST_F(GameRun, MissingLevelFolderEndsTheProgram) {
+    fs::remove_all(Data() + "/LEVELS");
+    const RunResult r = RunGame(Data(), Runtime());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("LEVELS cannot be opened"), std::string::npos) << r.err;
+}
+
+TEST_F(AppTest, LevelSetsAreTheFoldersInUpperCaseSorted) {
+    TempDir dir(false);
+    const std::string saved = vcl::WorkingFolder();
+    ::setenv("CAIRNFALL_DATA", dir.Path().c_str(), 1);
+    struct Case {
+        std::vector<std::string> folders, files;
+        std::vector<std::string> sets;
+    };
+    const Case cases[] = {
+        {{"set2", "Alpha", ".hidden", "beta"}, {"readme.txt", "ZZZ"}, {"ALPHA", "BETA", "SET2"}},
+        {{".svn"}, {"a.lvl"}, {}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.Host("LEVELS"));
+        fs::create_directories(dir.Host("LEVELS"));
+        for (const auto& f : c.folders)
+            fs::create_directories(dir.Host("LEVELS/" + f));
+        for (const auto& f : c.files)
+            dir.Write("LEVELS/" + f, std::string("x"));
+        ListLevelSets();
+        EXPECT_EQ(LevelSetList.Lines(), c.sets);
+        EXPECT_EQ(vcl::WorkingFolder(), dir.Host("LEVELS"));
+    }
+    fs::remove_all(dir.Host("LEVELS"));
+    EXPECT_THROW(ListLevelSets(), ProcessEnded);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second, msError);
+    ::unsetenv("CAIRNFALL_DATA");
+    vcl::SetWorkingFolder(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, StencilFallback) {
+    for (bool withStencil : {true, false}) {
+        std::vector<int> asked;
+        int checks = 0;
+        ShadowsOn = true;
+        ChooseStencil(
+            [&] {
+                ++checks;
+                return withStencil;
+            },
+            [&](int bits) { asked.push_back(bits); });
+        EXPECT_EQ(StencilAvailable, withStencil);
+        EXPECT_EQ(ShadowsOn, withStencil);
+        EXPECT_EQ(asked, (withStencil ? std::vector<int>{4} : std::vector<int>{4, 0}));
+        EXPECT_EQ(checks, withStencil ? 1 : 2);
+    }
+    // A second refusal is not acted on either.
+    ChooseStencil([] { return false; }, [](int) {});
+    EXPECT_FALSE(StencilAvailable);
+}
+
+TEST_F(AppTest, AntiAliasingFallback) {
+    struct Case {
+        int level;
+        bool fullscreen;
+        int after;
+    };
+    MultiSampleCaps.Fullscreen[2] = MultiSampleCaps.Fullscreen[1] = true;
+    MultiSampleCaps.Windowed[4] = MultiSampleCaps.Windowed[1] = true;
+    MultiSampleCaps.Windowed[16] = true;
+    const Case cases[] = {
+        {4, false, 4}, {4, true, 0}, {2, true, 2}, {2, false, 0}, {16, false, 16},
+        {17, false, 0}, {255, true, 0}, {0, true, 0},
+    };
+    for (const Case& c : cases) {
+        MultiSampleCaps.AntiAliasLevel = static_cast<std::uint8_t>(c.level);
+        DropUnsupportedAntiAliasing(c.fullscreen);
+        EXPECT_EQ(MultiSampleCaps.AntiAliasLevel, c.after) << c.level << (c.fullscreen ? " full" : " window");
+    }
+}
+
+TEST_F(AppTest, ExitCleanupWritesSettingsOnlyAfterLoading) {
+    TempDir dir;
+    TMenu menu;
+    Menu = &menu;
+    std::vector<std::string> calls;
+    AppServices.StopAndFreeMusic = [&] { calls.push_back("music"); };
+    AppServices.SaveConfigAtExit = [&] { calls.push_back("progress"); };
+    AppServices.FreeGameObjects = [&] { calls.push_back("free"); };
+    ScreenServices.Current = [] { return TScreenState{800, 600, 32, false}; };
+    dir.Write("FIRSTINT.CFG", std::string("previous run"));
+    DisplayModes = vcl::TStringList{"9908000600"};
+
+    LoadingStep = 99;
+    ExitCleanup();
+    EXPECT_EQ(dir.Read("FIRSTINT.CFG"), "previous run");
+    EXPECT_EQ(calls, (std::vector<std::string>{"music", "free"}));
+    EXPECT_TRUE(DisplayModes.Empty());
+
+    calls.clear();
+    LoadingStep = 100;
+    ExitCleanup();
+    EXPECT_EQ(calls, (std::vector<std::string>{"music", "progress", "free"}));
+    vcl::TStringList written;
+    Cipher->LoadList("FIRSTINT.CFG", TEncrypt::kDecipher, written, SettingsCipherKey, false, true);
+    EXPECT_EQ(written.Get(0), "9908000600");
+    Menu = nullptr;
+}
+
+} // namespace

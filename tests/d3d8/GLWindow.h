@@ -1,0 +1,32 @@
+// A hidden SDL window with an OpenGL-capable surface, standing in for the window layer's HWND,
+// and a device on it.
+#pragma once
+
+#include "d3d8/d3d8.h"
+
+struct SDL_Window;
+
+class TestWindow {
+public:
+    TestWindow(int width, int height);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND Handle();
+    bool Ok() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Presentation parameters of a windowed back buffer with depth 24 + stencil 8.
+D3DPRESENT_PARAMETERS WindowedParams(HWND window, UINT width, UINT height,
+                                     D3DFORMAT format = D3DFMT_X8R8G8B8,
+                                     D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE);
+
+// The red, green, blue and alpha bytes of a colour.
+inline int R(DWORD c) { return (c >> 16) & 0xFF; }
+inline int G(DWORD c) { return (c >> 8) & 0xFF; }
+inline int B(DWORD c) { return c & 0xFF; }
+inline int A(DWORD c) { return (c >> 24) & 0xFF; }

@@ -1,0 +1,489 @@
+// What the OpenGL device draws, read back and compared with values worked out from the
+// original's rules (pipeline formulas, pixel centres, combiner arithmetic).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "GLWindow.h"
+#include "d3d8/d3d8test.h"
+
+namespace {
+
+constexpr UINT W = 64, H = 64;
+
+struct SceneVertex {  // 0x142
+    float x, y, z;
+    D3DCOLOR c;
+    float u, v;
+};
+struct ScreenVertex {  // 0x144
+    float x, y, z, rhw;
+    D3DCOLOR c;
+    float u, v;
+};
+struct MeshVertex {  // 0x152
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR c;
+    float u, v;
+};
+struct ShadeVertex {  // 0x44
+    float x, y, z, rhw;
+    D3DCOLOR c;
+};
+
+D3DMATRIX Identity() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1;
+    return m;
+}
+
+D3DMATRIX PerspectiveFovLH(float fov, float aspect, float zn, float zf) {
+    D3DMATRIX m{};
+    float ys = 1.0f / std::tan(fov / 2), xs = ys / aspect;
+    m._11 = xs;
+    m._22 = ys;
+    m._33 = zf / (zf - zn);
+    m._34 = 1;
+    m._43 = -zn * zf / (zf - zn);
+    return m;
+}
+
+D3DVECTOR Sub(D3DVECTOR a, D3DVECTOR b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3DVECTOR Cross(D3DVECTOR a, D3DVECTOR b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(D3DVECTOR a, D3DVECTOR b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3DVECTOR Norm(D3DVECTOR a) {
+    float l = std::sqrt(Dot(a, a));
+    return {a.x / l, a.y / l, a.z / l};
+}
+
+D3DMATRIX LookAtLH(D3DVECTOR eye, D3DVECTOR at, D3DVECTOR up) {
+    D3DVECTOR z = Norm(Sub(at, eye)), x = Norm(Cross(up, z)), y = Cross(z, x);
+    D3DMATRIX m = Identity();
+    m._11 = x.x, m._12 = y.x, m._13 = z.x;
+    m._21 = x.y, m._22 = y.y, m._23 = z.y;
+    m._31 = x.z, m._32 = y.z, m._33 = z.z;
+    m._41 = -Dot(x, eye), m._42 = -Dot(y, eye), m._43 = -Dot(z, eye);
+    return m;
+}
+
+const D3DMATRIX* ptr(const D3DMATRIX& m) { return &m; }
+
+class Pixels : public ::testing::Test {
+protected:
+    void SetUp() override { Make(D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE); }
+
+    void Make(D3DFORMAT format, D3DMULTISAMPLE_TYPE samples) {
+        Drop();
+        window_ = new TestWindow(W, H);
+        ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
+        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d_, nullptr);
+        params_ = WindowedParams(window_->Handle(), W, H, format, samples);
+        HRESULT hr = d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                        &params_, &dev_);
+        if (hr == D3DERR_INVALIDCALL && samples != D3DMULTISAMPLE_NONE) {
+            // The sample count is known once a context exists: ask again.
+            IDirect3DDevice8* probe = nullptr;
+            D3DPRESENT_PARAMETERS plain = WindowedParams(window_->Handle(), W, H, format);
+            ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(), 0, &plain, &probe), D3D_OK);
+            probe->Release();
+            hr = d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(), 0, &params_, &dev_);
+        }
+        ASSERT_EQ(hr, D3D_OK);
+        dev_->SetRenderState(D3DRS_LIGHTING, 0);
+    }
+
+    void Drop() {
+        if (dev_) dev_->Release();
+        if (d3d_) d3d_->Release();
+        dev_ = nullptr;
+        d3d_ = nullptr;
+        delete window_;
+        window_ = nullptr;
+    }
+
+    void TearDown() override { Drop(); }
+
+    DWORD Pixel(UINT x, UINT y) {
+        auto p = D3D8ReadPixels(dev_, nullptr, x, y, 1, 1);
+        return p.empty() ? 0xDEADBEEF : p[0];
+    }
+
+    void Clear(D3DCOLOR c) { ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, c, 1, 0), D3D_OK); }
+
+    // The whole back buffer as one pre-transformed strip, texture coordinates 0..1.
+    void FullScreenQuad(D3DCOLOR c) {
+        ScreenVertex q[4] = {{0, float(H), 0, 0.5f, c, 0, 1},
+                             {0, 0, 0, 0.5f, c, 0, 0},
+                             {float(W), float(H), 0, 0.5f, c, 1, 1},
+                             {float(W), 0, 0, 0.5f, c, 1, 0}};
+        ASSERT_EQ(dev_->SetVertexShader(0x144), D3D_OK);
+        ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ScreenVertex)), D3D_OK);
+    }
+
+    IDirect3DTexture8* SolidTexture(D3DCOLOR c, D3DPOOL pool = D3DPOOL_MANAGED) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(dev_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, pool, &t), D3D_OK);
+        D3DLOCKED_RECT r;
+        EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) std::memcpy(static_cast<BYTE*>(r.pBits) + y * r.Pitch + 4 * x, &c, 4);
+        EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+        return t;
+    }
+
+    TestWindow* window_ = nullptr;
+    IDirect3D8* d3d_ = nullptr;
+    IDirect3DDevice8* dev_ = nullptr;
+    D3DPRESENT_PARAMETERS params_{};
+};
+
+#define EXPECT_RGB_NEAR(c, r, g, b, tol)      \
+    do {                                      \
+        DWORD c_ = (c);                       \
+        EXPECT_NEAR(R(c_), (r), (tol)) << "red";   \
+        EXPECT_NEAR(G(c_), (g), (tol)) << "green"; \
+        EXPECT_NEAR(B(c_), (b), (tol)) << "blue";  \
+    } while (0)
+
+TEST_F(Pixels, ClockwiseTriangleDrawnCounterClockwiseCulled) {
+    SceneVertex cw[3] = {{-0.5f, -0.5f, 0.5f, 0xFFFF0000, 0, 0},
+                         {0.0f, 0.5f, 0.5f, 0xFFFF0000, 0, 0},
+                         {0.5f, -0.5f, 0.5f, 0xFFFF0000, 0, 0}};
+    SceneVertex ccw[3] = {cw[0], cw[2], cw[1]};
+    dev_->SetVertexShader(0x142);
+    Clear(0xFF000000);
+    ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+    ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(SceneVertex)), D3D_OK);
+    ASSERT_EQ(dev_->EndScene(), D3D_OK);
+    EXPECT_EQ(Pixel(W / 2, H / 2) & 0xFFFFFF, 0xFF0000u);
+    // The apex points up on screen: the top row of the picture stays empty.
+    EXPECT_EQ(Pixel(W / 2, 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(Pixel(W / 2, H * 3 / 4 - 2) & 0xFFFFFF, 0xFF0000u);
+
+    Clear(0xFF000000);
+    dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(SceneVertex));
+    EXPECT_EQ(Pixel(W / 2, H / 2) & 0xFFFFFF, 0u);
+
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(SceneVertex));
+    EXPECT_EQ(Pixel(W / 2, H / 2) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(Pixels, DepthRunsFromZeroAtNearToOneAtFar) {
+    const float zn = 1, zf = 10;
+    dev_->SetTransform(D3DTS_PROJECTION, ptr(PerspectiveFovLH(1.0f, 1.0f, zn, zf)));
+    dev_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    dev_->SetVertexShader(0x142);
+    struct Case {
+        float z;
+        float depth;
+    } cases[] = {{zn * 1.0001f, 0.0f}, {2.0f, zf / (zf - zn) * (1 - zn / 2.0f)}, {zf * 0.9999f, 1.0f}};
+    for (const Case& c : cases) {
+        Clear(0xFF000000);
+        float s = c.z;  // a square filling the view at that distance
+        SceneVertex q[4] = {{-s, -s, c.z, 0xFFFFFFFF, 0, 0}, {-s, s, c.z, 0xFFFFFFFF, 0, 0},
+                            {s, -s, c.z, 0xFFFFFFFF, 0, 0}, {s, s, c.z, 0xFFFFFFFF, 0, 0}};
+        ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(SceneVertex)), D3D_OK);
+        auto d = D3D8ReadDepth(dev_, W / 2, H / 2, 1, 1);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_NEAR(d[0], c.depth, 1e-3) << "z " << c.z;
+    }
+}
+
+TEST_F(Pixels, PretransformedStripCoversEveryPixelAndColumnLandsInPlace) {
+    Clear(0xFF000000);
+    FullScreenQuad(0xFFFFFFFF);
+    auto all = D3D8ReadPixels(dev_, nullptr, 0, 0, W, H);
+    ASSERT_EQ(all.size(), size_t(W) * H);
+    size_t missing = 0;
+    for (DWORD p : all) missing += (p & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(missing, 0u);
+
+    Clear(0xFF000000);
+    ScreenVertex col[4] = {{10, float(H), 0, 1, 0xFF00FF00, 0, 0},
+                           {10, 0, 0, 1, 0xFF00FF00, 0, 0},
+                           {11, float(H), 0, 1, 0xFF00FF00, 0, 0},
+                           {11, 0, 0, 1, 0xFF00FF00, 0, 0}};
+    dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, col, sizeof(ScreenVertex));
+    for (UINT y : {0u, H / 2, H - 1}) {
+        EXPECT_EQ(Pixel(10, y) & 0xFFFFFF, 0x00FF00u) << y;
+        EXPECT_EQ(Pixel(9, y) & 0xFFFFFF, 0u) << y;
+        EXPECT_EQ(Pixel(11, y) & 0xFFFFFF, 0u) << y;
+    }
+}
+
+struct StageSetup {
+    DWORD stage, op, arg1, arg2;
+};
+
+struct CombinerCase {
+    const char* name;
+    std::vector<StageSetup> stages;
+    D3DCOLOR tex0, tex1;  // 0 leaves the stage without a texture
+    D3DCOLOR diffuse, factor;
+    int r, g, b;
+};
+
+int Mod(int a, int b) { return (a * b + 127) / 255; }
+
+TEST_F(Pixels, CombinerTable) {
+    const D3DCOLOR T = 0xFFC86432, D = 0xFF80FF40;  // (200,100,50) and (128,255,64)
+    const int a = 128;
+    auto blend = [&](int t, int d) { return (t * a + d * (255 - a) + 127) / 255; };
+    const CombinerCase cases[] = {
+        {"modulate", {{0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE}}, T, 0, D, 0xFFFFFFFF,
+         Mod(200, 128), Mod(100, 255), Mod(50, 64)},
+        {"modulate2x", {{0, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE}}, T, 0, D, 0xFFFFFFFF,
+         std::min(255, 2 * Mod(200, 128)), std::min(255, 2 * Mod(100, 255)), 2 * Mod(50, 64)},
+        {"modulate4x", {{0, D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE}}, 0xFF28143C, 0, D, 0xFFFFFFFF,
+         4 * Mod(40, 128), std::min(255, 4 * Mod(20, 255)), 4 * Mod(60, 64)},
+        {"selectarg1 texture", {{0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE}}, T, 0, D, 0xFFFFFFFF,
+         200, 100, 50},
+        {"selectarg1 diffuse", {{0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE}}, T, 0, D, 0xFFFFFFFF,
+         128, 255, 64},
+        {"blendfactoralpha", {{0, D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_CURRENT}}, T, 0, D,
+         D3DCOLOR_ARGB(a, 255, 255, 255), blend(200, 128), blend(100, 255), blend(50, 64)},
+        {"two stages",
+         {{0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT}},
+         T, 0xFF808080, D, 0xFFFFFFFF, Mod(Mod(200, 128), 128), Mod(Mod(100, 255), 128), Mod(Mod(50, 64), 128)},
+        {"disable ends the chain",
+         {{0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+          {1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT},
+          {2, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT}},
+         T, 0, D, 0xFF000000, Mod(200, 128), Mod(100, 255), Mod(50, 64)},
+        {"no texture reads white", {{0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE}}, 0, 0, D, 0xFFFFFFFF, 128,
+         255, 64},
+    };
+    for (const CombinerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture8* t0 = c.tex0 ? SolidTexture(c.tex0) : nullptr;
+        IDirect3DTexture8* t1 = c.tex1 ? SolidTexture(c.tex1) : nullptr;
+        dev_->SetTexture(0, t0);
+        dev_->SetTexture(1, t1);
+        for (const StageSetup& s : c.stages) {
+            dev_->SetTextureStageState(s.stage, D3DTSS_COLOROP, s.op);
+            dev_->SetTextureStageState(s.stage, D3DTSS_COLORARG1, s.arg1);
+            dev_->SetTextureStageState(s.stage, D3DTSS_COLORARG2, s.arg2);
+            dev_->SetTextureStageState(s.stage, D3DTSS_TEXCOORDINDEX, 0);
+        }
+        dev_->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+        Clear(0xFF000000);
+        FullScreenQuad(c.diffuse);
+        EXPECT_RGB_NEAR(Pixel(W / 2, H / 2), c.r, c.g, c.b, 2);
+        for (DWORD s = 0; s < 3; ++s) {
+            dev_->SetTextureStageState(s, D3DTSS_COLOROP, s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+            dev_->SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            dev_->SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        }
+        dev_->SetTexture(0, nullptr);
+        dev_->SetTexture(1, nullptr);
+        if (t0) t0->Release();
+        if (t1) t1->Release();
+    }
+}
+
+TEST_F(Pixels, DirectionalLightGivesTheLightingFormulaAndStaysInWorldSpace) {
+    dev_->SetRenderState(D3DRS_LIGHTING, 1);
+    dev_->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    D3DMATERIAL8 m{};
+    m.Diffuse = {0.6f, 0.4f, 0.2f, 1};
+    m.Ambient = {0.2f, 0.2f, 0.2f, 1};
+    dev_->SetMaterial(&m);
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {1, 1, 1, 1};
+    l.Ambient = {0.5f, 0.5f, 0.5f, 1};
+    D3DVECTOR dir = Norm({0, -1, -1});
+    l.Direction = dir;
+    l.Range = 1000;
+    l.Attenuation0 = 1;
+    dev_->SetLight(0, &l);
+    dev_->LightEnable(0, 1);
+    dev_->SetTransform(D3DTS_PROJECTION, ptr(PerspectiveFovLH(0.8f, 1.0f, 1.0f, 100.0f)));
+    dev_->SetVertexShader(0x152);
+    // A ground quad facing up; diffuse = ambient term + material x light x (N . -L).
+    MeshVertex q[4] = {{-5, 0, -5, 0, 1, 0, 0xFFFFFFFF, 0, 0}, {-5, 0, 5, 0, 1, 0, 0xFFFFFFFF, 0, 0},
+                       {5, 0, -5, 0, 1, 0, 0xFFFFFFFF, 0, 0}, {5, 0, 5, 0, 1, 0, 0xFFFFFFFF, 0, 0}};
+    float ndotl = -Dot({0, 1, 0}, dir);
+    int er = int(std::lround(255 * (0.2f * 0.5f + 0.6f * ndotl)));
+    int eg = int(std::lround(255 * (0.2f * 0.5f + 0.4f * ndotl)));
+    int eb = int(std::lround(255 * (0.2f * 0.5f + 0.2f * ndotl)));
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    for (D3DVECTOR eye : {D3DVECTOR{0, 10, 0.01f}, D3DVECTOR{3, 8, -4}}) {
+        dev_->SetTransform(D3DTS_VIEW, ptr(LookAtLH(eye, {0, 0, 0}, {0, 1, 0})));
+        Clear(0xFF000000);
+        ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(MeshVertex)), D3D_OK);
+        EXPECT_RGB_NEAR(Pixel(W / 2, H / 2), er, eg, eb, 2);
+    }
+    // Global ambient is black by default: with the light off only the emissive term is left.
+    dev_->LightEnable(0, 0);
+    Clear(0xFF000000);
+    dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(MeshVertex));
+    EXPECT_RGB_NEAR(Pixel(W / 2, H / 2), 0, 0, 0, 1);
+}
+
+TEST_F(Pixels, ClearIgnoresWriteMasks) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF102030, 0.25f, 9);
+    EXPECT_NEAR(D3D8ReadDepth(dev_, 5, 5, 1, 1).at(0), 0.25f, 1e-4);
+    EXPECT_EQ(D3D8ReadStencil(dev_, 5, 5, 1, 1).at(0), 9);
+    dev_->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    dev_->SetRenderState(D3DRS_STENCILWRITEMASK, 0);
+    dev_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    FullScreenQuad(0xFFFFFFFF);  // the masks are in force for drawing
+    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x102030u);
+    ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF405060, 1.0f, 0),
+              D3D_OK);
+    EXPECT_NEAR(D3D8ReadDepth(dev_, 5, 5, 1, 1).at(0), 1.0f, 1e-6);
+    EXPECT_EQ(D3D8ReadStencil(dev_, 5, 5, 1, 1).at(0), 0);
+    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x405060u);
+    // The masks still hold afterwards.
+    FullScreenQuad(0xFFFFFFFF);
+    EXPECT_EQ(Pixel(5, 5) & 0xFFFFFF, 0x405060u);
+}
+
+TEST_F(Pixels, ManagedTextureSurvivesReset) {
+    IDirect3DTexture8* t = SolidTexture(0xFF3366CC);
+    auto draw = [&] {
+        dev_->SetRenderState(D3DRS_LIGHTING, 0);
+        dev_->SetTexture(0, t);
+        Clear(0xFF000000);
+        FullScreenQuad(0xFFFFFFFF);
+        return Pixel(W / 2, H / 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ(draw(), 0x3366CCu);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev_->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0x144, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    EXPECT_EQ(dev_->Reset(&params_), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    vb->Release();
+    ASSERT_EQ(dev_->Reset(&params_), D3D_OK);
+    EXPECT_EQ(dev_->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(draw(), 0x3366CCu);
+    dev_->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(Pixels, StencilCountsOverlapsAndWraps) {
+    Clear(0xFF000000);
+    dev_->SetRenderState(D3DRS_STENCILENABLE, 1);
+    dev_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    dev_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    dev_->SetVertexShader(0x44);
+    auto rect = [&](float x0, float x1) {
+        ShadeVertex q[4] = {{x0, float(H), 0, 1, 0xFFFFFFFF}, {x0, 0, 0, 1, 0xFFFFFFFF},
+                            {x1, float(H), 0, 1, 0xFFFFFFFF}, {x1, 0, 0, 1, 0xFFFFFFFF}};
+        ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ShadeVertex)), D3D_OK);
+    };
+    rect(0, 40);
+    rect(20, 64);
+    auto s = D3D8ReadStencil(dev_, 0, 0, W, 1);
+    ASSERT_EQ(s.size(), size_t(W));
+    EXPECT_EQ(s[10], 1);
+    EXPECT_EQ(s[30], 2);
+    EXPECT_EQ(s[50], 1);
+    EXPECT_EQ(Pixel(30, 0) & 0xFFFFFF, 0u) << "no colour written";
+    // Decrementing below zero wraps to 255; the saturating form stops at 0.
+    dev_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECR);
+    rect(0, 10);
+    rect(0, 10);
+    dev_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECRSAT);
+    rect(50, 64);
+    rect(50, 64);
+    s = D3D8ReadStencil(dev_, 0, 0, W, 1);
+    EXPECT_EQ(s[5], 255);
+    EXPECT_EQ(s[55], 0);
+    // A quad drawn where 1 <= the count, as the shadow darkening does.
+    ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0), D3D_OK);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    dev_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+    dev_->SetRenderState(D3DRS_STENCILREF, 1);
+    dev_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    rect(0, 64);
+    for (UINT x : {5u, 15u, 30u, 45u}) EXPECT_EQ(Pixel(x, 0) & 0xFFFFFF, 0xFFFFFFu) << x;
+    EXPECT_EQ(Pixel(55, 0) & 0xFFFFFF, 0u);
+}
+
+TEST_F(Pixels, BumpEnvironmentStageShiftsTheNextLookup) {
+    // Stage 1's texture: eight columns of distinct colours.
+    IDirect3DTexture8* stripes = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(8, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &stripes), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(stripes->LockRect(0, &r, nullptr, 0), D3D_OK);
+    auto colourOf = [](int k) { return D3DCOLOR_ARGB(255, 30 * k, 255 - 30 * k, 0); };
+    for (int k = 0; k < 8; ++k) static_cast<DWORD*>(r.pBits)[k] = colourOf(k);
+    stripes->UnlockRect(0);
+    // du = (192 - 128) / 128 = 0.5, dv = 0; with M00 = 0.25 every lookup moves by 1/8.
+    IDirect3DTexture8* bump = SolidTexture(D3DCOLOR_ARGB(255, 192, 128, 0));
+    dev_->SetTexture(0, bump);
+    dev_->SetTexture(1, stripes);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+    dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, D3DFloatBits(0.25f));
+    dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, D3DFloatBits(0.0f));
+    dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, D3DFloatBits(0.0f));
+    dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, D3DFloatBits(0.25f));
+    dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    dev_->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    Clear(0xFF000000);
+    FullScreenQuad(0xFFFFFFFF);
+    // Pixel 8k + 4 sits on the centre of column k; the lookup lands on column k + 1.
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(Pixel(8 * k + 4, H / 2), colourOf((k + 1) % 8)) << k;
+    // Without the bump stage the same pixels read their own column.
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    Clear(0xFF000000);
+    FullScreenQuad(0xFFFFFFFF);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(Pixel(8 * k + 4, H / 2), colourOf(k)) << k;
+    dev_->SetTexture(0, nullptr);
+    dev_->SetTexture(1, nullptr);
+    bump->Release();
+    stripes->Release();
+}
+
+TEST_F(Pixels, SixteenBitBackBufferQuantises) {
+    Make(D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE);
+    Clear(D3DCOLOR_XRGB(200, 100, 50));
+    auto expand = [](int v, int bits) {
+        int max = (1 << bits) - 1;
+        int q = int(std::lround(v * max / 255.0));
+        return int(std::lround(q * 255.0 / max));
+    };
+    EXPECT_RGB_NEAR(Pixel(3, 3), expand(200, 5), expand(100, 6), expand(50, 5), 1);
+    EXPECT_NE(R(Pixel(3, 3)), 200);
+}
+
+TEST_F(Pixels, MultisampledBackBufferIsResolvedWithSoftEdges) {
+    Make(D3DFMT_X8R8G8B8, static_cast<D3DMULTISAMPLE_TYPE>(4));
+    ASSERT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1,
+                                               static_cast<D3DMULTISAMPLE_TYPE>(4)),
+              D3D_OK);
+    EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 1,
+                                               static_cast<D3DMULTISAMPLE_TYPE>(17)),
+              D3DERR_NOTAVAILABLE);
+    Clear(0xFF000000);
+    ScreenVertex tri[3] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                           {float(W), 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                           {0, float(H) * 0.7f, 0, 1, 0xFFFFFFFF, 0, 0}};
+    dev_->SetVertexShader(0x144);
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(ScreenVertex)), D3D_OK);
+    auto all = D3D8ReadPixels(dev_, nullptr, 0, 0, W, H);
+    ASSERT_EQ(all.size(), size_t(W) * H);
+    int partial = 0;
+    for (DWORD p : all) partial += R(p) > 10 && R(p) < 245;
+    EXPECT_GT(partial, int(W / 2)) << "edge pixels mix samples";
+    EXPECT_EQ(all[2 * W + 2] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(all[(H - 2) * W + W - 2] & 0xFFFFFF, 0u);
+    EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace

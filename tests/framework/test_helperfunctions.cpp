@@ -1,0 +1,143 @@
+#include "u_helperfunctions.h"
+#include "u_typedefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+const float kHalfPi = D3DX_PI / 2;
+const float kS = std::sqrt(0.5f);
+
+D3DXVECTOR3 Point(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
+    D3DXVECTOR3 r;
+    D3DXVec3TransformCoord(&r, &p, &m);
+    return r;
+}
+
+void ExpectVecNear(const D3DXVECTOR3& expected, const D3DXVECTOR3& actual) {
+    EXPECT_NEAR(expected.x, actual.x, 1e-5f);
+    EXPECT_NEAR(expected.y, actual.y, 1e-5f);
+    EXPECT_NEAR(expected.z, actual.z, 1e-5f);
+}
+
+void ExpectMatrixNear(const D3DXMATRIX& expected, const D3DXMATRIX& actual) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(expected.m[r][c], actual.m[r][c], 1e-5f) << r << "," << c;
+}
+
+} // namespace
+
+TEST(VertexRecords, LayoutMatchesTheirVertexFormats) {
+    // Position, then the colour, then the texture pair: the order the device reads.
+    EXPECT_EQ(12u, offsetof(TSceneVertex, Color));
+    EXPECT_EQ(16u, offsetof(TSceneVertex, tu));
+    EXPECT_EQ(16u, offsetof(TScreenVertex, Color));
+    EXPECT_EQ(20u, offsetof(TScreenVertex, tu));
+    EXPECT_EQ(0x142u, SceneVertexFormat);
+    EXPECT_EQ(0x144u, ScreenVertexFormat);
+
+    const TSceneVertex s = MakeSceneVertex(1, 2, 3, 0x80FF0010u, 0.25f, 0.75f);
+    EXPECT_EQ(1.0f, s.x);
+    EXPECT_EQ(2.0f, s.y);
+    EXPECT_EQ(3.0f, s.z);
+    EXPECT_EQ(0x80FF0010u, s.Color);
+    EXPECT_EQ(0.25f, s.tu);
+    EXPECT_EQ(0.75f, s.tv);
+    const TScreenVertex v = MakeScreenVertex(640, 480, 0.5f, 2, 0xFF00FF00u, 1, 0);
+    EXPECT_EQ(640.0f, v.x);
+    EXPECT_EQ(480.0f, v.y);
+    EXPECT_EQ(0.5f, v.z);
+    EXPECT_EQ(2.0f, v.rhw);
+    EXPECT_EQ(0xFF00FF00u, v.Color);
+    EXPECT_EQ(1.0f, v.tu);
+    EXPECT_EQ(0.0f, v.tv);
+}
+
+TEST(HelperFunctions, IdentityAndColourValue) {
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&IdentityMatrix));
+    const D3DCOLORVALUE c = MakeColorValue(0.1f, 0.2f, 0.3f, 0.4f);
+    EXPECT_EQ(0.1f, c.r);
+    EXPECT_EQ(0.2f, c.g);
+    EXPECT_EQ(0.3f, c.b);
+    EXPECT_EQ(0.4f, c.a);
+}
+
+TEST(HelperFunctions, MultiplyMatrixMayWriteOverEitherInput) {
+    D3DXMATRIX m, n;
+    BuildTranslation(m, 1, 0, 0);
+    BuildRotationZ(n, kHalfPi);
+    D3DXMATRIX fresh;
+    D3DXMatrixMultiply(&fresh, &m, &n);
+
+    D3DXMATRIX a = m;
+    MultiplyMatrix(a, n, a);
+    ExpectMatrixNear(fresh, a);
+    D3DXMATRIX b = n;
+    MultiplyMatrix(m, b, b);
+    ExpectMatrixNear(fresh, b);
+    // Moved to (1, 0, 0), then turned about the origin onto +Y.
+    ExpectVecNear({0, 1, 0}, Point({0, 0, 0}, a));
+
+    D3DXMATRIX sq = n;
+    MultiplyMatrix(sq, sq, sq);
+    ExpectVecNear({-1, 0, 0}, Point({1, 0, 0}, sq));
+}
+
+TEST(HelperFunctions, ElementaryBuilders) {
+    D3DXMATRIX m;
+    BuildTranslation(m, 5, -6, 7);
+    ExpectVecNear({6, -5, 8}, Point({1, 1, 1}, m));
+    BuildScaling(m, 2, 3, 4);
+    ExpectVecNear({2, 3, 4}, Point({1, 1, 1}, m));
+    BuildRotationY(m, kHalfPi);
+    ExpectVecNear({0, 0, -1}, Point({1, 0, 0}, m));
+    BuildRotationZ(m, kHalfPi);
+    ExpectVecNear({0, 1, 0}, Point({1, 0, 0}, m));
+}
+
+TEST(HelperFunctions, BuildWorldMatrixTurnsXThenYThenZThenMoves) {
+    struct Case {
+        const char* name;
+        float x, y, z, ax, ay, az;
+        D3DXVECTOR3 in, out;
+    };
+    const std::vector<Case> cases = {
+        {"no angles: a pure move", 1, 2, 3, 0, 0, 0, {1, 1, 1}, {2, 3, 4}},
+        // X then Y takes +Y to +Z and on to +X; Y then X would end on +Z.
+        {"X then Y", 0, 0, 0, kHalfPi, kHalfPi, 0, {0, 1, 0}, {1, 0, 0}},
+        {"Y then Z", 0, 0, 0, 0, kHalfPi, kHalfPi, {0, 0, 1}, {0, 1, 0}},
+        {"turned about its own origin, then moved", 1, 2, 3, 0, 0, kHalfPi, {1, 0, 0}, {1, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3DXMATRIX w;
+        BuildWorldMatrix(w, c.x, c.y, c.z, c.ax, c.ay, c.az);
+        ExpectVecNear(c.out, Point(c.in, w));
+    }
+    D3DXMATRIX w, t;
+    BuildWorldMatrix(w, 1, 2, 3, 0, 0, 0);
+    BuildTranslation(t, 1, 2, 3);
+    EXPECT_EQ(t, w);
+}
+
+TEST(HelperFunctions, BuildPosRotScaleMatrixScalesThenTurnsThenMoves) {
+    const D3DXQUATERNION quarterY(0, kS, 0, kS);  // 90° about Y
+    D3DXMATRIX m;
+    BuildPosRotScaleMatrix({10, 0, 0}, quarterY, {2, 1, 1}, m);
+    ExpectVecNear({10, 0, -2}, Point({1, 0, 0}, m));
+    // Scaled before the turn: the Z point is not stretched by the X scale.
+    ExpectVecNear({11, 0, 0}, Point({0, 0, 1}, m));
+}
+
+TEST(HelperFunctions, FloatBits) {
+    struct Case {
+        float f;
+        DWORD bits;
+    };
+    for (const Case& c : std::vector<Case>{{1.0f, 0x3F800000u}, {0.0f, 0u}, {-2.0f, 0xC0000000u}, {0.5f, 0x3F000000u}})
+        EXPECT_EQ(c.bits, FloatBits(c.f)) << c.f;
+}

@@ -1,0 +1,317 @@
+// Streamed Ogg music through the pull mode: seamless loops, whole endings, replay and stop rules,
+// the timer's refill rule, the Ogg slot rule and damaged or empty streams.
+#include "SoundTestSupport.h"
+
+#include "win32/win32.h"
+
+using namespace sound_test;
+
+namespace {
+
+class Music : public PullEngine {};
+
+std::size_t Frames(double chunks) { return static_cast<std::size_t>(chunks * kChunkFrames); }
+
+} // namespace
+
+TEST_F(Music, APieceLoopedTwiceIsThreeDecodesWithoutAGapThenSilence) {
+    const vcl::Bytes ogg = OggOf(Tune(Frames(2.6)));
+    const Pcm once = DecodeOgg(ogg);
+    ASSERT_EQ(once.size(), Frames(2.6) * 2);
+    ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
+    engine->SetOggLoops(2, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    const Pcm out = StreamUntilStopped(30);
+    ASSERT_GE(out.size(), once.size() * 3);
+    EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(once.size() * 3)) == Repeat(once, 3));
+    EXPECT_TRUE(AllZero(out, once.size() * 3));
+    EXPECT_FALSE(RingRunning(1));
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+}
+
+TEST_F(Music, EndlessLoopsKeepGoingAcrossManySeams) {
+    const vcl::Bytes ogg = OggOf(Tune(Frames(1.3), 3));
+    const Pcm once = DecodeOgg(ogg);
+    ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
+    engine->SetOggLoops(-1, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    Pcm out;
+    for (int t = 0; t < 30; ++t) {  // 6 s: more than nine passes
+        const Pcm p = Pull(kTickFrames);
+        out.insert(out.end(), p.begin(), p.end());
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+    }
+    const Pcm expected = Repeat(once, static_cast<int>(out.size() / once.size()) + 1);
+    EXPECT_TRUE(out == Pcm(expected.begin(), expected.begin() + static_cast<long>(out.size())));
+    EXPECT_TRUE(engine->IsOggPlaying(1));
+    EXPECT_EQ(engine->Oggs[0]->LoopsLeft, -1);
+}
+
+// Wherever the end of a piece falls in the ring (a chunk boundary, the ring's start, behind a
+// seam), every sample of it is heard, followed by silence only, and the ring then stops.
+TEST_F(Music, EndingsAreWholeWhateverTheLength) {
+    const struct {
+        double chunks;
+        int loops;
+    } cases[] = {{1.0, 0}, {1.5, 0}, {2.37, 0}, {4.0, 0}, {0.3, 0}, {1.5, 1}, {2.37, 2}, {4.0, 1}, {0.7, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chunks << " chunks, loops " << c.loops);
+        const vcl::Bytes ogg = OggOf(Tune(Frames(c.chunks), 5));
+        const Pcm once = DecodeOgg(ogg);
+        ASSERT_EQ(SetOggPiece(ogg, 1 <= engine->OggCount ? 1 : 0), S_OK);
+        engine->SetOggLoops(c.loops, 1);
+        ASSERT_EQ(engine->PlayOgg(1), S_OK);
+        const Pcm out = StreamUntilStopped(60);
+        const Pcm expected = Repeat(once, c.loops + 1);
+        ASSERT_GE(out.size(), expected.size());
+        EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(expected.size())) == expected);
+        EXPECT_TRUE(AllZero(out, expected.size()));
+        EXPECT_FALSE(RingRunning(1));
+        // The ring stops within a timer period or two of the end.
+        EXPECT_LE(out.size(), expected.size() + 4 * kTickFrames * 2);
+    }
+}
+
+TEST_F(Music, TheSlotReportsNotPlayingOnceTheLastChunkIsDecodedWhileItsEndIsStillHeard) {
+    const vcl::Bytes ogg = OggOf(Tune(Frames(3.0), 9));
+    const Pcm once = DecodeOgg(ogg);
+    ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    std::size_t heard = 0;
+    while (engine->IsOggPlaying(1) && heard < once.size()) {
+        heard += Pull(kTickFrames).size();
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+    }
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+    EXPECT_LT(heard, once.size());
+    EXPECT_TRUE(RingRunning(1));
+    const Pcm rest = Pull((once.size() - heard) / 2);
+    EXPECT_FALSE(AllZero(rest));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), once.begin() + static_cast<long>(heard)));
+}
+
+TEST_F(Music, PlayOnAPlayingSlotChangesNothingAndPlayAfterStopStartsOver) {
+    const vcl::Bytes ogg = OggOf(Tune(Frames(6.0), 2));
+    const Pcm once = DecodeOgg(ogg);
+    ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    Pcm out = Pull(kTickFrames);
+    OggTimerProc(nullptr, 0, kOggTimerId, 0);
+    EXPECT_EQ(engine->PlayOgg(1), S_OK);  // no restart
+    for (int t = 0; t < 4; ++t) {
+        const Pcm p = Pull(kTickFrames);
+        out.insert(out.end(), p.begin(), p.end());
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+    }
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), once.begin()));
+
+    EXPECT_EQ(engine->StopOgg(1), S_OK);
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+    EXPECT_TRUE(AllZero(Pull(kTickFrames)));
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    const Pcm again = Pull(kTickFrames);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), once.begin()));
+}
+
+TEST_F(Music, StopAllStopsEverySlotAndSlotZeroIsNeverPlaying) {
+    ASSERT_EQ(SetOggPiece(OggOf(Tune(Frames(3.0), 1)), 0), S_OK);
+    ASSERT_EQ(SetOggPiece(OggOf(Tune(Frames(3.0), 2)), 0), S_OK);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    ASSERT_EQ(engine->PlayOgg(2), S_OK);
+    EXPECT_TRUE(engine->IsOggPlaying(1) && engine->IsOggPlaying(2));
+    EXPECT_FALSE(engine->IsOggPlaying(0));
+    EXPECT_FALSE(engine->IsOggPlaying(3));
+    EXPECT_EQ(engine->PlayOgg(0), E_FAIL);
+    EXPECT_EQ(engine->PlayOgg(3), E_FAIL);
+    EXPECT_EQ(engine->StopOgg(3), S_OK);
+    EXPECT_TRUE(engine->IsOggPlaying(1));
+    EXPECT_EQ(engine->StopOgg(0), S_OK);
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+    EXPECT_FALSE(engine->IsOggPlaying(2));
+    EXPECT_TRUE(AllZero(Pull(1000)));
+}
+
+// A slot is refilled only when one chunk or less is queued ahead of the play cursor, by one
+// chunk per timer visit.
+TEST_F(Music, TheTimerRefillsWhenOneChunkOrLessIsQueued) {
+    ASSERT_EQ(SetOggPiece(OggOf(Tune(Frames(8.0), 4)), 0), S_OK);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    TOggSegment& ogg = *engine->Oggs[0];
+    const DWORD chunk = TOggSegment::kChunkBytes;
+    ASSERT_EQ(ogg.WriteOffset, 2 * chunk);
+    struct Step {
+        std::size_t pullFrames;  // before the timer
+        DWORD writeOffsetAfter;
+    };
+    const Step steps[] = {
+        {0, 2 * chunk},                      // two chunks queued
+        {kChunkFrames - 1, 2 * chunk},       // one chunk and a frame queued
+        {1, 3 * chunk},                      // exactly one chunk: refilled
+        {0, 3 * chunk},                      // two queued again: one chunk per visit
+        {kChunkFrames, 0},                   // the ring's end: the write wraps to its start
+        {kChunkFrames + 100, chunk},         // less than one chunk queued
+        {kChunkFrames - 100, 2 * chunk},     // exactly one chunk again, from the ring's start
+    };
+    for (const Step& s : steps) {
+        if (s.pullFrames)
+            Pull(s.pullFrames);
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+        DWORD cursor = 0;
+        ogg.Buffer->GetCurrentPosition(&cursor, nullptr);
+        EXPECT_EQ(ogg.WriteOffset, s.writeOffsetAfter) << "cursor " << cursor;
+    }
+}
+
+TEST_F(Music, TheOggSlotRuleCountsOnlyOggSlots) {
+    ASSERT_EQ(SetWave(Pattern(10, 1), 0), S_OK);
+    ASSERT_EQ(SetWave(Pattern(10, 2), 0), S_OK);
+    const vcl::Bytes a = OggOf(Tune(Frames(1.2), 1));
+    const vcl::Bytes b = OggOf(Tune(Frames(1.2), 2));
+    ASSERT_EQ(SetOggPiece(a, 0), S_OK);   // appends slot 1
+    ASSERT_EQ(SetOggPiece(a, 2), S_OK);   // OggCount + 1 appends slot 2
+    EXPECT_EQ(engine->OggCount, 2);
+    ASSERT_EQ(SetOggPiece(b, 2), S_OK);   // OggCount replaces the last slot
+    EXPECT_EQ(engine->OggCount, 2);
+    EXPECT_EQ(SetOggPiece(a, 4), E_FAIL);
+    EXPECT_EQ(SetOggPiece(a, -1), E_FAIL);
+    EXPECT_EQ(engine->OggCount, 2);
+    EXPECT_EQ(engine->SoundCount, 2);
+    ASSERT_EQ(engine->PlayOgg(2), S_OK);
+    const Pcm expected = DecodeOgg(b);
+    const Pcm out = Pull(kTickFrames);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
+}
+
+TEST_F(Music, DataThatIsNotOggGivesASlotWithoutBufferThatDoesNothing) {
+    vcl::Bytes junk(5000, 0x4F);
+    EXPECT_TRUE(FAILED(SetOggPiece(junk, 0)));
+    ASSERT_EQ(engine->OggCount, 1);  // the number is kept; the slot stays silent
+    const TOggSegment& ogg = *engine->Oggs[0];
+    EXPECT_EQ(ogg.Buffer, nullptr);
+    EXPECT_EQ(ogg.Stream, nullptr);  // freed when the decoder refused it
+    EXPECT_TRUE(FAILED(engine->PlayOgg(1)));
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+    EXPECT_EQ(engine->StopOgg(1), S_OK);
+    engine->SetOggVolume(50, 1);
+    OggTimerProc(nullptr, 0, kOggTimerId, 0);
+    // A later load into the same number works.
+    ASSERT_EQ(SetOggPiece(OggOf(Tune(Frames(1.2))), 1), S_OK);
+    EXPECT_EQ(engine->PlayOgg(1), S_OK);
+}
+
+TEST_F(Music, VolumeIsSetOnTheStreamingBuffer) {
+    const vcl::Bytes ogg = OggOf(Tune(Frames(2.0)));
+    const Pcm once = DecodeOgg(ogg);
+    ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
+    engine->SetOggVolume(50, 1);
+    LONG level = 0;
+    engine->Oggs[0]->Buffer->GetVolume(&level);
+    EXPECT_EQ(level, -1500);
+    engine->SetOggVolume(150, 1);  // refused by the buffer
+    engine->Oggs[0]->Buffer->GetVolume(&level);
+    EXPECT_EQ(level, -1500);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    const Pcm out = Pull(2000);
+    const double gain = std::pow(10.0, -1500 / 2000.0);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], once[i] * gain, 0.51) << i;
+}
+
+// An empty piece and a damaged one, looping without end: no endless fill, no write outside
+// the ring, and playback ends or goes on in order.
+TEST_F(Music, EmptyAndDamagedStreamsNeitherHangNorCorruptThePosition) {
+    const vcl::Bytes empty = OggOf(Pcm{});
+    ASSERT_EQ(SetOggPiece(empty, 0), S_OK);
+    engine->SetOggLoops(-1, 1);
+    EXPECT_EQ(engine->PlayOgg(1), S_OK);
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+    const Pcm silent = StreamUntilStopped(5);
+    EXPECT_TRUE(AllZero(silent));
+    EXPECT_FALSE(RingRunning(1));
+
+    vcl::Bytes damaged = OggOf(Tune(Frames(4.0), 6));
+    for (std::size_t i = damaged.size() / 3; i < damaged.size() / 2; i += 97)
+        damaged[i] ^= 0x5A;
+    ASSERT_EQ(SetOggPiece(damaged, 1), S_OK);
+    engine->SetOggLoops(-1, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    for (int t = 0; t < 60; ++t) {
+        Pull(kTickFrames);
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+        ASSERT_LT(engine->Oggs[0]->WriteOffset, TOggSegment::kRingBytes);
+        ASSERT_EQ(engine->Oggs[0]->WriteOffset % 4, 0u);
+    }
+    EXPECT_TRUE(engine->IsOggPlaying(1));
+}
+
+TEST_F(Music, ReplacingAPlayingSlotStopsAndClosesTheOldPiece) {
+    ASSERT_EQ(SetOggPiece(OggOf(Tune(Frames(4.0), 1)), 0), S_OK);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    Pull(1000);
+    const vcl::Bytes next = OggOf(Tune(Frames(2.0), 8));
+    ASSERT_EQ(SetOggPiece(next, 1), S_OK);
+    EXPECT_FALSE(engine->IsOggPlaying(1));
+    EXPECT_TRUE(AllZero(Pull(1000)));
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    const Pcm expected = DecodeOgg(next);
+    const Pcm out = Pull(3000);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
+}
+
+// Init starts window timer 1 on the engine window and the message loop delivers it: with the
+// window layer's scripted clock, 200 ms of audio per timer period come out whole.
+TEST(MusicTimer, WindowTimerOneFeedsTheRingThroughTheMessageLoop) {
+    win32::ResetForTests();
+    win32::TFakeClock clock;
+    win32::SetClockSource(&clock);
+    win32::SetOffscreenWindows(true);
+    WNDCLASSA wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Music Test";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowA("Music Test", "Music", WS_VISIBLE, 0, 0, 320, 240, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+
+    DirectSoundSetBackend(TAudioBackend::None);
+    {
+        TQDMusicEngine failed;
+        EXPECT_TRUE(FAILED(failed.Init(h, 128, DMUS_APATH_DYNAMIC_STEREO)));
+        EXPECT_FALSE(KillTimer(h, kOggTimerId));  // no timer without a device
+    }
+    DirectSoundSetBackend(TAudioBackend::Pull);
+    auto engine = std::make_unique<TQDMusicEngine>();
+    ASSERT_EQ(engine->Init(h, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    const vcl::Bytes ogg = OggOf(Tune(Frames(4.0), 11));
+    const Pcm once = DecodeOgg(ogg);
+    vcl::TMemoryStream s(ogg);
+    ASSERT_EQ(engine->SetOgg(s, s.Size(), 0), S_OK);
+    engine->SetOggLoops(1, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+
+    Pcm out;
+    win32::TScriptedEvents script(&clock);
+    for (int t = 0; t < 50; ++t)
+        script
+            .Call([&] {
+                Pcm p(2 * kTickFrames);
+                engine->Performance->PullMix(p.data(), kTickFrames);
+                out.insert(out.end(), p.begin(), p.end());
+            })
+            .Advance(static_cast<int>(kOggTimerInterval));
+    win32::SetScriptedEvents(&script);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0)
+        DispatchMessageA(&m);
+    win32::SetScriptedEvents(nullptr);
+
+    const Pcm expected = Repeat(once, 2);
+    ASSERT_GE(out.size(), expected.size());
+    EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(expected.size())) == expected);
+    EXPECT_TRUE(AllZero(out, expected.size()));
+    engine.reset();
+    EXPECT_FALSE(KillTimer(h, kOggTimerId));  // the engine killed its timer
+    DestroyWindow(h);
+    win32::ResetForTests();
+    win32::SetClockSource(nullptr);
+    DirectSoundSetBackend(TAudioBackend::Device);
+}
