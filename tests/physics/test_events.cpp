@@ -26,8 +26,8 @@ void ExpectVector(const D3DVECTOR& got, const D3DVECTOR& want, float tolerance =
 }
 
 TEST(Gravity, DefaultEventPullsWithMassTimesStrengthOnEveryUpdate) {
-    Scene scene;
     THVXBodyEvent gravity;
+    Scene scene;
     EXPECT_EQ(gravity.Gravity, 9.81f);
     TZRBody& stone = scene.AddStone(Translation(0, 50, 0), &gravity);
     stone.SetMassMatrix(2, 2, 2, 2);
@@ -58,8 +58,8 @@ TEST(Gravity, DirectionIsKeptOfUnitLength) {
 }
 
 TEST(FollowTarget, AtRestOnItsTargetAddsNothingBeyondGravity) {
-    Scene scene;
     THVXFollowTarget follow({0, 0, 0});
+    Scene scene;
     EXPECT_FALSE(follow.UseLeverTorque);
     const D3DMATRIX at = RotationZ(0.3f, 1, 8, 2);
     follow.SetTarget(at);
@@ -71,8 +71,8 @@ TEST(FollowTarget, AtRestOnItsTargetAddsNothingBeyondGravity) {
 }
 
 TEST(FollowTarget, MovingBodyIsDampedByTenMassVAndThirtyMassOmega) {
-    Scene scene;
     THVXFollowTarget follow({0, 0, 0});
+    Scene scene;
     const D3DMATRIX at = Translation(0, 8, 0);
     follow.SetTarget(at);
     TZRBody& stone = scene.AddStone(at, &follow);
@@ -86,8 +86,8 @@ TEST(FollowTarget, MovingBodyIsDampedByTenMassVAndThirtyMassOmega) {
 }
 
 TEST(FollowTarget, HeldStoneHangsGravityOverStiffnessBelowItsTarget) {
-    Scene scene;
     THVXFollowTarget follow({0, 0, 0});
+    Scene scene;
     follow.SetTarget(Translation(2, 6, -1));
     TZRBody& stone = scene.AddStone(Translation(0, 3, 0), &follow);
     scene.Run(4.0f);
@@ -98,8 +98,8 @@ TEST(FollowTarget, HeldStoneHangsGravityOverStiffnessBelowItsTarget) {
 }
 
 TEST(FollowTarget, TurnsTheBodyOntoTheTargetsAxes) {
-    Scene scene;
     THVXFollowTarget follow({0, 0, 0});
+    Scene scene;
     follow.SetTarget(RotationZ(0.6f, 0, 6, 0));
     TZRBody& stone = scene.AddStone(Translation(0, 6, 0), &follow);
     scene.Run(4.0f);
@@ -177,11 +177,11 @@ TEST(TouchLatch, NothingWatchedNeverLatches) {
 }
 
 TEST(TouchLatch, AStoneHoveringCloseAboveDoesNotTouch) {
+    THVXFollowTarget follow({0, 0, 0});
     Scene scene;
     TSMEvent stones;
     scene.stoneMaterial->SetCollisionEvent(scene.stoneMaterial->GetGroupID(), &stones);
     TZRBody& below = scene.AddStone(Translation(0, 0.25f, 0));
-    THVXFollowTarget follow({0, 0, 0});
     // Held so that its bottom hangs 0.05 above the lower stone's top.
     follow.SetTarget(Translation(0, 0.5f + 0.25f + 0.05f + 9.81f / 100.0f, 0));
     TZRBody& held = scene.AddStone(Translation(0, 0.5f + 0.25f + 0.05f, 0), &follow);

@@ -21,8 +21,8 @@ class Substeps : public testing::TestWithParam<SubstepCase> {};
 
 TEST_P(Substeps, SplitsTheFrameIntoRoundedEqualUpdates) {
     const SubstepCase c = GetParam();
-    Scene scene;
     CountingEvent counter;
+    Scene scene;
     scene.AddStone(Translation(0, 5, 0), &counter);
     scene.world.Substep = c.substep;
     scene.world.Update(c.step);
@@ -169,8 +169,8 @@ TEST(World, PairWithoutEventRejectsItsContacts) {
 }
 
 TEST(World, DestroyingABodyRunsItsEventsOnDestroyWithThatBody) {
-    Scene scene;
     CountingEvent shared;
+    Scene scene;
     TZRBody& a = scene.AddStone(Translation(0, 1, 0), &shared);
     scene.AddStone(Translation(3, 1, 0), &shared);
     TZRBody* expected = &a;
@@ -199,8 +199,8 @@ TEST(World, DestroyingTheWorldFirstRunsTheDestructorsOfItsBodies) {
 }
 
 TEST(World, ABodyLeavingTheWorldBoxIsMarkedGoneOnce) {
-    Scene scene;
     CountingEvent event;
+    Scene scene;
     TZRBody& stone = scene.AddStone(Translation(0, 50, 0), &event);
     stone.SetVelocity({0, 0, 400});
     scene.Run(0.5f);
@@ -215,7 +215,6 @@ TEST(World, ABodyLeavingTheWorldBoxIsMarkedGoneOnce) {
 }
 
 TEST(World, ForcesOutsideTheForceCallbackAreIgnored) {
-    Scene scene;
     class Pusher : public TZRBodyEvent {
     public:
         void OnLeaveWorld() override {}
@@ -223,6 +222,7 @@ TEST(World, ForcesOutsideTheForceCallbackAreIgnored) {
         void OnForceAndTorque() override {}
         void OnDestroy() override {}
     } pusher;
+    Scene scene;
     TZRBody& stone = scene.AddStone(Translation(0, 10, 0), &pusher);
     pusher.SetBody(&stone);
     pusher.SetForce({100, 0, 0});

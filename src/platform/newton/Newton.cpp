@@ -20,7 +20,7 @@ namespace {
 // Solver and contact settings (documented in Newton.h).
 constexpr int kSolverIterations = 60;
 constexpr btScalar kWarmStarting = 0.9f;
-constexpr btScalar kContactBreaking = 0.08f;
+constexpr btScalar kContactBreaking = 0.02f;
 constexpr btScalar kErpSoft = 0.1f;            // contact error reduction: kErpMin + kErpSoft * (1 - softness)
 constexpr btScalar kErpMin = 0.05f;
 constexpr btScalar kRestSpeed = 0.05f;         // below this linear and angular speed ...

@@ -29,15 +29,25 @@
 // Material pairs never set: collidable, static friction 0.9, kinetic friction 0.5,
 // elasticity 0.4, softness 0.1. Static friction applies while the contact's tangential speed is
 // below 0.1, kinetic friction above. Softness s maps to the contact's error reduction
-// ERP = 0.2 * (1 - s) + 0.05 (softer contacts push apart more slowly).
+// ERP = 0.1 * (1 - s) + 0.05 (softer contacts push apart more slowly).
 //
 // Solver settings, tuned so that a column of 20 stones stands without ever putting bodies to
-// rest (the physics benchmark checks it): 50 iterations of the sequential impulse solver, two
-// friction directions per contact with the directions cached between steps, warm starting 0.85,
-// split impulse for penetration recovery, contact breaking threshold 0.02, convex margin 0.005
-// for hulls, linear and angular damping 0.1 for every body. Auto-freeze off means the body is
-// never deactivated (the game switches it off for every body; with it on a resting body may
-// sleep as Bullet decides).
+// rest (bench_physics checks it; a column of 15, 25 or 30, friction 0.3 to 1.0 and frames of
+// 1/80 to 1/60 s were checked the same way while tuning):
+// - the sequential impulse solver with 60 iterations, two friction directions per contact with
+//   the directions cached between steps, warm starting 0.9, split impulse for deep penetration;
+// - friction anchors on every body, so that a resting contact holds its place instead of
+//   creeping (a creeping contact point is eventually replaced, and the lost impulse kicks the
+//   stack);
+// - contact error reduction 0.05 + 0.1 * (1 - softness), Bullet's contact breaking threshold
+//   (0.02 times a shape's size), a convex margin of 0.005 for boxes, cones and hulls;
+// - linear and angular damping 0.1 for every body, and rest damping: after each step a body
+//   whose linear and angular speeds are both below 0.05 keeps 0.4 of them. Without it the
+//   solver's small errors grow into a slow sway of a tall column that never settles; with it a
+//   very slow glide (an acceleration below about 4.5 m/s^2 from rest) creeps at a few cm/s
+//   instead of speeding up, and a barely tipping body starts to fall a little later.
+// Auto-freeze off means the body is never deactivated (the game switches it off for every
+// body; with it on a resting body may sleep as Bullet decides).
 #pragma once
 
 #include <cstddef>
