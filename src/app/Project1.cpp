@@ -3,6 +3,7 @@
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
+#include "u_music.h"
 
 #include "vcl/Cp1252.h"
 #include "vcl/Paths.h"
@@ -110,4 +111,18 @@ void DropUnsupportedAntiAliasing(bool fullscreen) {
     const auto& table = fullscreen ? MultiSampleCaps.Fullscreen : MultiSampleCaps.Windowed;
     if (level > 16 || !table[level])
         MultiSampleCaps.AntiAliasLevel = 0;
+}
+
+void StopMusicAndSounds() {
+    if (!MusicEngine)
+        return;
+    MusicEngine->StopOgg(1);
+    for (int slot = 1; slot <= SoundCount + 1; ++slot)
+        MusicEngine->StopSound(slot);
+}
+
+void StopAndFreeMusic() {
+    StopMusicAndSounds();
+    delete MusicEngine;
+    MusicEngine = nullptr;
 }

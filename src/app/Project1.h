@@ -19,5 +19,9 @@ void ChooseStencil(const std::function<bool()>& checkDisplaySupport, const std::
 // A saved anti-aliasing level the device cannot do in the chosen mode, or one above 16, becomes 0.
 void DropUnsupportedAntiAliasing(bool fullscreen);
 
+// Stops Ogg slot 1 and every sound slot from 1 to SoundCount + 1 of MusicEngine; then frees it.
+void StopMusicAndSounds();
+void StopAndFreeMusic();
+
 // The data folder: $CAIRNFALL_DATA when set, else DATAS in the folder of the program file.
 std::string DataFolder();

@@ -6,6 +6,7 @@
 #include "u_Menu.h"
 #include "u_Variables.h"
 
+#include "audio/mmsystem.h"
 #include "win32/win32.h"
 #include "win32/winuser.h"
 
@@ -50,7 +51,10 @@ void BindSystemServices() {
     SystemServices.ReadRegistry = ReadRegistry;
     SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
     SystemServices.EnumerateModes = ModesOfFirstAdapter;
+    SystemServices.WaveOutDeviceCount = [] { return static_cast<int>(waveOutGetNumDevs()); };
     AppServices.EndProcess = [](int status) { EndNow(status); };
+    AppServices.StopMusicAndSounds = StopMusicAndSounds;
+    AppServices.StopAndFreeMusic = StopAndFreeMusic;
     AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 }
 

@@ -2,7 +2,13 @@
 // render target and the mode list of the first adapter.
 #include "AppFixture.h"
 
+#include "Project1.h"
+#include "u_music.h"
+
+#include "audio/mmsystem.h"
 #include "d3d8/d3d8test.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -100,6 +106,37 @@ TEST_F(ProbeTest, ModeListFromTheFirstAdapter) {
     D3D8SetFactoryForTests([] { return static_cast<IDirect3D8*>(nullptr); });
     EXPECT_FALSE(ModesOfFirstAdapter().HasDirect3D);
     EXPECT_EQ(DesktopBitsOfFirstAdapter(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoundDevice, CountedThroughTheAudioSystem) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = driver ? driver : "";
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_GE(waveOutGetNumDevs(), 1u);
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    if (driver)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(AppTest, StoppingAndFreeingWithoutAMusicEngineIsSafe) {
+    MusicEngine = nullptr;
+    StopMusicAndSounds();
+    StopAndFreeMusic();
+    EXPECT_EQ(MusicEngine, nullptr);
+}
+
+TEST_F(AppTest, MusicEngineIsStoppedAndFreed) {
+    MusicEngine = new TQDMusicEngine;
+    SoundCount = 2;
+    StopAndFreeMusic();  // the engine was never started: every stop is refused, nothing breaks
+    EXPECT_EQ(MusicEngine, nullptr);
 }
 
 } // namespace

@@ -486,4 +486,210 @@ TEST_F(Pixels, MultisampledBackBufferIsResolvedWithSoftEdges) {
     EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
+
+TEST_F(Pixels, RenderTargetTextureKeepsTopRowsAtTheTop) {
+    IDirect3DSurface8* savedTarget = nullptr;
+    IDirect3DSurface8* savedDepth = nullptr;
+    ASSERT_EQ(dev_->GetRenderTarget(&savedTarget), D3D_OK);
+    ASSERT_EQ(dev_->GetDepthStencilSurface(&savedDepth), D3D_OK);
+    IDirect3DTexture8* rt = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(dev_->CreateDepthStencilSurface(32, 32, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    ASSERT_EQ(dev_->SetRenderTarget(level, depth), D3D_OK);
+    D3DVIEWPORT8 vp;
+    dev_->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 32u);
+    ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1, 0), D3D_OK);
+    // A transformed triangle in the upper half of the view, red.
+    SceneVertex tri[3] = {{-1, 0.2f, 0.5f, 0xFFFF0000, 0, 0}, {0, 1, 0.5f, 0xFFFF0000, 0, 0},
+                          {1, 0.2f, 0.5f, 0xFFFF0000, 0, 0}};
+    dev_->SetVertexShader(0x142);
+    ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(SceneVertex)), D3D_OK);
+    auto inTarget = D3D8ReadPixels(dev_, level, 16, 0, 1, 32);
+    ASSERT_EQ(inTarget.size(), 32u);
+    EXPECT_EQ(inTarget[8] & 0xFFFFFF, 0xFF0000u) << "upper half red";
+    EXPECT_EQ(inTarget[24] & 0xFFFFFF, 0x00FF00u) << "lower half green";
+
+    ASSERT_EQ(dev_->SetRenderTarget(savedTarget, savedDepth), D3D_OK);
+    dev_->SetTexture(0, rt);
+    Clear(0xFF000000);
+    FullScreenQuad(0xFFFFFFFF);
+    EXPECT_EQ(Pixel(W / 2, H / 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(W / 2, H * 3 / 4) & 0xFFFFFF, 0x00FF00u);
+    dev_->SetTexture(0, nullptr);
+    level->Release();
+    depth->Release();
+    rt->Release();
+    savedTarget->Release();
+    savedDepth->Release();
+    EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), 0u);
+}
+
+// A 4 x 4 texture whose texel (column, row) reads (60 * column, 60 * row, 0).
+IDirect3DTexture8* GridTexture(IDirect3DDevice8* dev) {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    D3DLOCKED_RECT r;
+    t->LockRect(0, &r, nullptr, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<DWORD*>(static_cast<BYTE*>(r.pBits) + y * r.Pitch)[x] = D3DCOLOR_XRGB(60 * x, 60 * y, 0);
+    t->UnlockRect(0);
+    return t;
+}
+
+TEST_F(Pixels, GeneratedCoordinatesAndTextureTransforms) {
+    IDirect3DTexture8* grid = GridTexture(dev_);
+    dev_->SetTexture(0, grid);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    dev_->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    dev_->SetVertexShader(0x152);
+    auto quad = [&](float nx, float ny, float u, float v) {
+        MeshVertex q[4] = {{-1, -1, 0.5f, nx, ny, 0, 0xFFFFFFFF, u, v}, {-1, 1, 0.5f, nx, ny, 0, 0xFFFFFFFF, u, v},
+                           {1, -1, 0.5f, nx, ny, 0, 0xFFFFFFFF, u, v}, {1, 1, 0.5f, nx, ny, 0, 0xFFFFFFFF, u, v}};
+        Clear(0xFF0000FF);
+        EXPECT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(MeshVertex)), D3D_OK);
+        return Pixel(W / 2, H / 2);
+    };
+    // The sphere-map matrix: u = 0.5 nx + 0.5, v = -0.5 ny + 0.5 from the camera-space normal.
+    D3DMATRIX sphere{};
+    sphere._11 = 0.5f, sphere._22 = -0.5f, sphere._33 = 1, sphere._41 = 0.5f, sphere._42 = 0.5f, sphere._44 = 1;
+    dev_->SetTransform(D3DTS_TEXTURE0, &sphere);
+    dev_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    dev_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+    EXPECT_EQ(quad(0.6f, 0.8f, 0, 0) & 0xFFFFFF, D3DCOLOR_XRGB(180, 0, 0) & 0xFFFFFF);     // u .8, v .1
+    EXPECT_EQ(quad(-0.6f, -0.8f, 0, 0) & 0xFFFFFF, D3DCOLOR_XRGB(0, 180, 0) & 0xFFFFFF);   // u .2, v .9
+    // The view turns the normal into camera space: a quarter turn about z.
+    D3DMATRIX turn = Identity();
+    turn._11 = 0, turn._12 = 1, turn._21 = -1, turn._22 = 0;
+    dev_->SetTransform(D3DTS_VIEW, &turn);
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    EXPECT_EQ(quad(0.8f, -0.6f, 0, 0) & 0xFFFFFF, D3DCOLOR_XRGB(180, 0, 0) & 0xFFFFFF);
+    dev_->SetTransform(D3DTS_VIEW, ptr(Identity()));
+    // Camera-space position: u = 0.5 x + 0.5, v = -0.5 y + 0.5 across the quad.
+    dev_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    quad(0, 0, 0, 0);
+    EXPECT_EQ(Pixel(W / 8, H / 8) & 0xFFFFFF, D3DCOLOR_XRGB(0, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(W * 7 / 8, H * 5 / 8) & 0xFFFFFF, D3DCOLOR_XRGB(180, 120, 0) & 0xFFFFFF);
+    // Two passed-through coordinates are moved by the third row, as (u, v, 1).
+    D3DMATRIX shift = Identity();
+    shift._31 = 0.25f, shift._32 = 0.5f;
+    shift._41 = 9, shift._42 = 9;  // no part in a two-coordinate transform
+    dev_->SetTransform(D3DTS_TEXTURE0, &shift);
+    dev_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(120, 120, 0) & 0xFFFFFF);
+    dev_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(60, 0, 0) & 0xFFFFFF);
+    dev_->SetTexture(0, nullptr);
+    grid->Release();
+}
+
+TEST_F(Pixels, IndexedDrawWithBaseVertexAndDiscardedDynamicBuffer) {
+    // Eight vertices: a left square, then a right square; six indices name one square.
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev_->CreateVertexBuffer(8 * sizeof(SceneVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0x142,
+                                       D3DPOOL_DEFAULT, &vb),
+              D3D_OK);
+    auto fill = [&](D3DCOLOR c) {
+        BYTE* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+        auto* v = reinterpret_cast<SceneVertex*>(p);
+        for (int s = 0; s < 2; ++s) {
+            float x0 = s == 0 ? -1.0f : 0.0f, x1 = x0 + 1;
+            v[4 * s + 0] = {x0, -1, 0.5f, c, 0, 0};
+            v[4 * s + 1] = {x0, 1, 0.5f, c, 0, 0};
+            v[4 * s + 2] = {x1, -1, 0.5f, c, 0, 0};
+            v[4 * s + 3] = {x1, 1, 0.5f, c, 0, 0};
+        }
+        ASSERT_EQ(vb->Unlock(), D3D_OK);
+    };
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(dev_->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    BYTE* p = nullptr;
+    ib->Lock(0, 0, &p, 0);
+    const std::uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, idx, sizeof idx);
+    ib->Unlock();
+    dev_->SetVertexShader(0x142);
+    dev_->SetStreamSource(0, vb, sizeof(SceneVertex));
+    fill(0xFFFF0000);
+    for (UINT base : {0u, 4u}) {
+        dev_->SetIndices(ib, base);
+        Clear(0xFF000000);
+        ASSERT_EQ(dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+        EXPECT_EQ(Pixel(W / 4, H / 2) & 0xFFFFFF, base == 0 ? 0xFF0000u : 0u) << base;
+        EXPECT_EQ(Pixel(W * 3 / 4, H / 2) & 0xFFFFFF, base == 4 ? 0xFF0000u : 0u) << base;
+    }
+    fill(0xFF00FF00);
+    Clear(0xFF000000);
+    dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
+    EXPECT_EQ(Pixel(W * 3 / 4, H / 2) & 0xFFFFFF, 0x00FF00u) << "the rewritten buffer is drawn";
+    dev_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    EXPECT_EQ(Pixel(W / 4, H / 2) & 0xFFFFFF, 0x00FF00u);
+    dev_->SetStreamSource(0, nullptr, 0);
+    dev_->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+}
+
+TEST_F(Pixels, FlatShadingAlphaTestAndPositionOnlyVertices) {
+    dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    SceneVertex tri[3] = {{-1, -1, 0.5f, 0xFFFF0000, 0, 0}, {-1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                          {1, -1, 0.5f, 0xFF0000FF, 0, 0}};
+    dev_->SetVertexShader(0x142);
+    dev_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    Clear(0xFF000000);
+    dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(SceneVertex));
+    EXPECT_EQ(Pixel(W / 4, H * 3 / 4) & 0xFFFFFF, 0xFF0000u) << "the first vertex colours the face";
+    dev_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    dev_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    dev_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    dev_->SetRenderState(D3DRS_ALPHAREF, 128);
+    for (auto [alpha, drawn] : {std::pair{100, false}, std::pair{200, true}}) {
+        Clear(0xFF000000);
+        FullScreenQuad(D3DCOLOR_ARGB(alpha, 255, 255, 255));
+        EXPECT_EQ((Pixel(5, 5) & 0xFFFFFF) != 0, drawn) << alpha;
+    }
+    dev_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+
+    // Position-only vertices draw white when unlit.
+    struct P {
+        float x, y, z;
+    } pos[3] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}};
+    dev_->SetVertexShader(0x2);
+    Clear(0xFF000000);
+    ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, pos, sizeof(P)), D3D_OK);
+    EXPECT_EQ(Pixel(W / 4, H * 3 / 4) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(Pixels, LinearFogByDistance) {
+    dev_->SetTransform(D3DTS_PROJECTION, ptr(PerspectiveFovLH(1.0f, 1.0f, 1.0f, 100.0f)));
+    dev_->SetRenderState(D3DRS_FOGENABLE, 1);
+    dev_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    dev_->SetRenderState(D3DRS_FOGSTART, D3DFloatBits(10.0f));
+    dev_->SetRenderState(D3DRS_FOGEND, D3DFloatBits(30.0f));
+    dev_->SetVertexShader(0x142);
+    for (DWORD mode : {D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE}) {
+        dev_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+        dev_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+        dev_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(mode), D3DFOG_LINEAR);
+        for (float z : {5.0f, 15.0f, 25.0f, 40.0f}) {
+            SceneVertex q[4] = {{-z, -z, z, 0xFFFFFFFF, 0, 0}, {-z, z, z, 0xFFFFFFFF, 0, 0},
+                                {z, -z, z, 0xFFFFFFFF, 0, 0}, {z, z, z, 0xFFFFFFFF, 0, 0}};
+            Clear(0xFF000000);
+            dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(SceneVertex));
+            float f = std::min(1.0f, std::max(0.0f, (30.0f - z) / 20.0f));  // share of the own colour
+            int own = int(std::lround(255 * f));
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " z " << z);
+            EXPECT_RGB_NEAR(Pixel(W / 2, H / 2), own, own, 255, 3);
+        }
+    }
+}
+
 }  // namespace

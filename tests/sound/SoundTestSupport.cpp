@@ -12,7 +12,7 @@ struct Source {
 };
 } // namespace
 
-Pcm DecodeOgg(const vcl::Bytes& bytes) {
+Pcm DecodeOgg(const vcl::Bytes& bytes, int* negativeResults) {
     Source src{&bytes, 0};
     ov_callbacks cb{};
     cb.read_func = [](void* ptr, std::size_t size, std::size_t n, void* ds) -> std::size_t {
@@ -30,6 +30,10 @@ Pcm DecodeOgg(const vcl::Bytes& bytes) {
     int section = 0;
     for (;;) {
         const long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section);
+        if (n < 0 && negativeResults) {
+            ++*negativeResults;
+            continue;
+        }
         if (n <= 0)
             break;
         const std::size_t at = out.size();

@@ -48,8 +48,9 @@ inline Pcm Tune(std::size_t frames, std::uint32_t seed = 1) {
 
 inline vcl::Bytes OggOf(const Pcm& stereo) { return mkdata::EncodeOggVorbis(stereo, 2, 44100, 0.3f, 7); }
 
-// The whole piece as the decoder gives it, read straight through once.
-Pcm DecodeOgg(const vcl::Bytes& bytes);
+// The whole piece as the decoder gives it, read straight through once. With negativeResults, the
+// decoder's error results are counted and read past instead of ending the piece.
+Pcm DecodeOgg(const vcl::Bytes& bytes, int* negativeResults = nullptr);
 
 inline Pcm Repeat(const Pcm& p, int times) {
     Pcm out;

@@ -232,6 +232,9 @@ TEST_F(Music, EmptyAndDamagedStreamsNeitherHangNorCorruptThePosition) {
     vcl::Bytes damaged = OggOf(Tune(Frames(4.0), 6));
     for (std::size_t i = damaged.size() / 3; i < damaged.size() / 2; i += 97)
         damaged[i] ^= 0x5A;
+    int negative = 0;
+    DecodeOgg(damaged, &negative);
+    ASSERT_GT(negative, 0);  // the decoder reports holes in this data
     ASSERT_EQ(SetOggPiece(damaged, 1), S_OK);
     engine->SetOggLoops(-1, 1);
     ASSERT_EQ(engine->PlayOgg(1), S_OK);

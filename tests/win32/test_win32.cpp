@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -480,50 +481,6 @@ TEST_F(Win32Test, HooksSeeEveryEventFirst) {
     RunScript(script);
     EXPECT_EQ(types, (std::vector<Uint32>{SDL_KEYDOWN, SDL_MOUSEMOTION}));
     win32::RemoveSdlEventHook(hook, &types);
-}
-
-// A real window on the display (run under Xvfb).
-TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
-    win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
-        GTEST_SKIP() << "no display";
-    WNDCLASSA wc;
-    wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = "Real";
-    wc.hIcon = LoadIconA(nullptr, "QD_ICON");
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowA("Real", "Caf\xE9 ", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 100, 320, 240, nullptr, 0,
-                           nullptr, nullptr);
-    ASSERT_NE(h, nullptr);
-    ASSERT_NE(h->sdl, nullptr);
-    EXPECT_TRUE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_OPENGL);
-    EXPECT_STREQ(SDL_GetWindowTitle(h->sdl), "Caf\xC3\xA9 ");
-    RECT r;
-    GetClientRect(h, &r);
-    EXPECT_EQ(r.right, 320);
-
-    SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
-    EXPECT_TRUE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 640, 480, SWP_SHOWWINDOW);
-    GetClientRect(h, &r);
-    EXPECT_EQ(r.right, 640);
-    EXPECT_EQ(r.bottom, 480);
-
-    SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
-    EXPECT_FALSE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SetWindowPos(h, HWND_NOTOPMOST, 100, 100, 320, 240, SWP_SHOWWINDOW);
-    // Let the X server catch up, then the window is the captioned size again.
-    for (int i = 0; i < 50; ++i) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
-        SDL_Delay(10);
-    }
-    GetClientRect(h, &r);
-    EXPECT_EQ(r.right, 320);
-    EXPECT_EQ(r.bottom, 240);
-    EXPECT_TRUE(DestroyWindow(h));
-    win32::ResetForTests();
 }
 
 } // namespace

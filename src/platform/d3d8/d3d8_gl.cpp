@@ -358,9 +358,8 @@ protected:
         }
         glBindFramebuffer(GL_FRAMEBUFFER, bbFbo_);
         boundFbo_ = bbFbo_;
-        if (!p.Windowed) SDL_SetWindowFullscreen(window_->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        else if (SDL_GetWindowFlags(window_->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP)
-            SDL_SetWindowFullscreen(window_->sdl, 0);
+        // Full screen is the window layer's business (desktop full screen from the window
+        // style); Present stretches the back buffer over whatever the window covers.
         return complete ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
     }
 

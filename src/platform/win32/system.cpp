@@ -51,9 +51,8 @@ bool RealGraphicsProbe() {
         return false;
     bool ok = false;
     if (SDL_GLContext ctx = SDL_GL_CreateContext(w)) {
-        int stencil = 0;
-        SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
-        ok = stencil >= 8 && SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
+        // Depth and stencil live in framebuffer objects (packed depth-stencil comes with them).
+        ok = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
              (SDL_GL_ExtensionSupported("GL_ARB_texture_env_combine") ||
               SDL_GL_ExtensionSupported("GL_EXT_texture_env_combine"));
         SDL_GL_MakeCurrent(w, nullptr);

@@ -41,6 +41,7 @@ struct TLayer {
     bool quitPosted = false;
     int quitCode = 0;
     bool scriptEndPosted = false;
+    bool scriptExhausted = false;  // a reading found the script at its end
     std::vector<TTimer> timers;
     win32::TScriptedEvents* script = nullptr;
     bool offscreen = false;
@@ -372,8 +373,10 @@ bool ReadSource(bool wait, int timeoutMs) {
     if (l.script) {
         for (;;) {
             const auto* en = l.script->Next();
-            if (!en)
-                return false;  // NextMessage ends the loop once nothing else is pending
+            if (!en) {
+                l.scriptExhausted = true;  // NextMessage ends the loop once nothing else is pending
+                return false;
+            }
             if (en->kind == kIdle) {
                 if (wait)
                     continue;
@@ -383,7 +386,9 @@ bool ReadSource(bool wait, int timeoutMs) {
                 if (auto* c = l.script->FakeClock())
                     c->AdvanceMs(en->a);
                 QueueDueTimers();
-                return !l.queue.empty();
+                if (!l.queue.empty())
+                    return true;
+                continue;  // time passing is not a reading of its own
             }
             if (en->kind == kCall) {
                 if (en->fn)
@@ -491,7 +496,7 @@ bool NextMessage(MSG* msg, bool remove) {
     }
     if (QueueDueTimers())
         return TakeMessage(msg, remove);
-    if (l.script && l.script->Done()) {
+    if (l.script && l.scriptExhausted) {
         l.scriptEndPosted = false;  // a loop that reads on after the end is told again
         ScriptEnded();
         return NextMessage(msg, remove);
@@ -547,11 +552,11 @@ bool EnsureVideo() {
 void ApplyGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // The back buffer, its depth and stencil and its samples are the graphics layer's own
+    // framebuffer object: the window needs none of them.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 
 void AddSdlEventHook(TSdlEventHook hook, void* user) { L().hooks.push_back({hook, user}); }
@@ -565,6 +570,7 @@ void RemoveSdlEventHook(TSdlEventHook hook, void* user) {
 void SetScriptedEvents(TScriptedEvents* script) {
     L().script = script;
     L().scriptEndPosted = false;
+    L().scriptExhausted = false;
 }
 
 void SetOffscreenWindows(bool offscreen) { L().offscreen = offscreen; }
@@ -620,6 +626,7 @@ void ResetWindows() {
     l.quitPosted = false;
     l.quitCode = 0;
     l.scriptEndPosted = false;
+    l.scriptExhausted = false;
     l.script = nullptr;
     l.offscreen = false;
     l.desktopW = 1280;

@@ -1,0 +1,100 @@
+// The window layer on a real X display: an OpenGL window, full screen and back, the pointer
+// mapped from the stretched screen into the mode.
+#include "win32/sdl_window.h"
+#include "win32/win32.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<MSG> seen;
+
+LRESULT RecordingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    MSG m;
+    m.hwnd = h;
+    m.message = msg;
+    m.wParam = w;
+    m.lParam = l;
+    seen.push_back(m);
+    return DefWindowProcA(h, msg, w, l);
+}
+
+// A real window on the display (run under Xvfb).
+TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
+    win32::ResetForTests();
+    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+        GTEST_SKIP() << "no display";
+    WNDCLASSA wc;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "Real";
+    wc.hIcon = LoadIconA(nullptr, "QD_ICON");
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowA("Real", "Caf\xE9 ", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 100, 320, 240, nullptr, 0,
+                           nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->sdl, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_OPENGL);
+    EXPECT_STREQ(SDL_GetWindowTitle(h->sdl), "Caf\xC3\xA9 ");
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, 320);
+
+    SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
+    EXPECT_TRUE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 640, 480, SWP_SHOWWINDOW);
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, 640);
+    EXPECT_EQ(r.bottom, 480);
+    // The 640 x 480 picture is stretched over the desktop; the pointer is mapped back into it.
+    int pw = 0, ph = 0;
+    for (int i = 0; i < 100 && pw != GetSystemMetrics(SM_CXSCREEN); ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        SDL_Delay(10);
+        SDL_GetWindowSize(h->sdl, &pw, &ph);
+    }
+    ASSERT_EQ(pw, 1280);
+    ASSERT_EQ(ph, 1024);
+    SDL_Event motion;
+    std::memset(&motion, 0, sizeof motion);
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(h->sdl);
+    motion.motion.x = 640;
+    motion.motion.y = 768;
+    SDL_PushEvent(&motion);
+    seen.clear();
+    for (int i = 0; i < 20 && seen.empty(); ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message == WM_MOUSEMOVE)
+                DispatchMessageA(&m);
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 320);
+    EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 360);
+
+    SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
+    EXPECT_FALSE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetWindowPos(h, HWND_NOTOPMOST, 100, 100, 320, 240, SWP_SHOWWINDOW);
+    // Let the X server catch up, then the window is the captioned size again.
+    for (int i = 0; i < 50; ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        SDL_Delay(10);
+    }
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, 320);
+    EXPECT_EQ(r.bottom, 240);
+    EXPECT_TRUE(DestroyWindow(h));
+    win32::ResetForTests();
+}
+
+} // namespace
