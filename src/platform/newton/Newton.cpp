@@ -24,7 +24,7 @@ constexpr btScalar kContactBreaking = 0.02f;
 constexpr btScalar kErpSoft = 0.1f;            // contact error reduction: kErpMin + kErpSoft * (1 - softness)
 constexpr btScalar kErpMin = 0.05f;
 constexpr btScalar kRestSpeed = 0.05f;         // below this linear and angular speed ...
-constexpr btScalar kRestKeep = 0.4f;           // ... a body keeps this much of its speed per update
+constexpr btScalar kRestKeep = 0.3f;           // ... a body keeps this much of its speed per update
 constexpr btScalar kDamping = 0.1f;
 constexpr btScalar kHullMargin = 0.005f;
 constexpr btScalar kBoxMargin = 0.005f;
@@ -285,6 +285,42 @@ btVector3 PointVelocity(const btRigidBody* rb, const btVector3& p) {
 
 } // namespace
 
+namespace {
+
+// Whether p lies inside or on the triangle abc, seen along the normal n.
+bool InsideTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c,
+                    const btVector3& n) {
+    constexpr btScalar kTolerance = 1e-3f;
+    const btScalar s0 = (b - a).cross(p - a).dot(n);
+    const btScalar s1 = (c - b).cross(p - b).dot(n);
+    const btScalar s2 = (a - c).cross(p - c).dot(n);
+    return (s0 >= -kTolerance && s1 >= -kTolerance && s2 >= -kTolerance) ||
+           (s0 <= kTolerance && s1 <= kTolerance && s2 <= kTolerance);
+}
+
+// A full manifold keeps its deepest point whatever comes. When that point is an old one that no
+// longer marks a corner of the contact, a real corner is thrown out and found again on every
+// step, without its warm-start impulse, and the stack above it shakes. A point inside the
+// triangle of the other three adds nothing to the support: drop it.
+void DropInnerPoint(btPersistentManifold* m) {
+    if (m->getNumContacts() != 4)
+        return;
+    const btVector3 n = m->getContactPoint(0).m_normalWorldOnB;
+    for (int k = 0; k < 4; ++k) {
+        btVector3 q[3];
+        int j = 0;
+        for (int i = 0; i < 4; ++i)
+            if (i != k)
+                q[j++] = m->getContactPoint(i).getPositionWorldOnB();
+        if (InsideTriangle(m->getContactPoint(k).getPositionWorldOnB(), q[0], q[1], q[2], n)) {
+            m->removeContactPoint(k);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 // Between collision detection and the solver: material values on every point, then the contact
 // callbacks pair by pair of bodies.
 void NewtonWorld::ProcessContacts() {
@@ -305,6 +341,7 @@ void NewtonWorld::ProcessContacts() {
         NewtonBody* b1 = BodyOf(m->getBody1());
         if (!Collides(b0, b1))
             continue;
+        DropInnerPoint(m);
         const PairData& pair = Pair(b0->group, b1->group);
         const btRigidBody* r0 = b0->rigid.get();
         const btRigidBody* r1 = b1->rigid.get();

@@ -41,10 +41,13 @@
 //   stack);
 // - contact error reduction 0.05 + 0.1 * (1 - softness), Bullet's contact breaking threshold
 //   (0.02 times a shape's size), a convex margin of 0.005 for boxes, cones and hulls;
+// - a full manifold of four points drops a point that lies inside the triangle of the other
+//   three (an old deepest point would otherwise stay for good while a real corner is thrown
+//   out and found again on every step, each time without its warm-start impulse);
 // - linear and angular damping 0.1 for every body, and rest damping: after each step a body
-//   whose linear and angular speeds are both below 0.05 keeps 0.4 of them. Without it the
+//   whose linear and angular speeds are both below 0.05 keeps 0.3 of them. Without it the
 //   solver's small errors grow into a slow sway of a tall column that never settles; with it a
-//   very slow glide (an acceleration below about 4.5 m/s^2 from rest) creeps at a few cm/s
+//   very slow glide (an acceleration below about 7 m/s^2 from rest) creeps at a few cm/s
 //   instead of speeding up, and a barely tipping body starts to fall a little later.
 // Auto-freeze off means the body is never deactivated (the game switches it off for every
 // body; with it on a resting body may sleep as Bullet decides).
