@@ -4,6 +4,8 @@
 
 #include "u_Variables.h"
 
+#include "u_resolution.h"
+
 #include "d3d8/d3d8.h"
 
 namespace {
@@ -85,11 +87,15 @@ TModeSource ModesOfFirstAdapter() {
     if (!d3d)
         return source;
     source.HasDirect3D = true;
-    const UINT count = d3d->GetAdapterCount() > 0 ? d3d->GetAdapterModeCount(0) : 0;
-    for (UINT i = 0; i < count; ++i) {
-        D3DDISPLAYMODE m{};
-        if (SUCCEEDED(d3d->EnumAdapterModes(0, i, &m)))
-            source.Modes.push_back(TModeEntry{m.Width, m.Height, static_cast<std::uint32_t>(m.Format)});
+    // A table of its own, with 16 depth bits and no stencil; adapter 0, device 0.
+    static TGraphicSystem table;
+    table = TGraphicSystem{};
+    if (SUCCEEDED(EnumerateDevices(d3d, 16, 0, table)) && table.NumAdapters > 0 &&
+        table.Adapters[0].NumDevices > 0) {
+        const TD3DDeviceInfo& device = table.Adapters[0].Devices[0];
+        for (UINT i = 0; i < device.NumModes; ++i)
+            source.Modes.push_back(TModeEntry{device.Modes[i].Width, device.Modes[i].Height,
+                                              static_cast<std::uint32_t>(device.Modes[i].Format)});
     }
     d3d->Release();
     return source;

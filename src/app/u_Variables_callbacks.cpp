@@ -84,7 +84,7 @@ void GameDeviceLost() {
         AppServices.DeviceLost();
 }
 
-void GameMouseDown(int button, std::uint8_t, int, int) {
+void GameMouseDown(int button, std::uint8_t, std::int16_t, std::int16_t) {
     switch (button) {
     case 0:
         MouseState.LeftClicked = MouseState.LeftDown = true;
@@ -100,12 +100,12 @@ void GameMouseDown(int button, std::uint8_t, int, int) {
     }
 }
 
-void GameMouseMove(std::uint8_t, int x, int y) {
+void GameMouseMove(std::uint8_t, std::int16_t x, std::int16_t y) {
     MouseState.X = x;
     MouseState.Y = y;
 }
 
-void GameMouseUp(int button, std::uint8_t, int, int) {
+void GameMouseUp(int button, std::uint8_t, std::int16_t, std::int16_t) {
     // Only the held flag goes; the click latch waits for its consumer.
     switch (button) {
     case 0:

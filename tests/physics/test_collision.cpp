@@ -161,9 +161,9 @@ TEST(CollisionFile, TreePrimitiveIsAStaticTriangleFloor) {
     f.I32(2).I32(0).I32(2).I32(1).I32(0).I32(3).I32(2);
     TZRCollision shape(scene.world.GetHandle(), f.Stream());
     auto floor = scene.MakeBody(shape.GetHandle(), Identity(), 0, scene.groundMaterial->GetGroupID());
-    TZRBody& stone = scene.AddStone(Translation(0, 4, 0));
+    TZRBody& stone = scene.AddStone(Translation(0, 2.3f, 0));
     scene.Run(2.0f);
-    EXPECT_NEAR(Scene::PositionOf(stone).y, 2.25f, 0.03f);
+    EXPECT_NEAR(Scene::PositionOf(stone).y, 2.25f, 0.01f);
     floor.reset();
 }
 

@@ -913,6 +913,7 @@ NewtonCollision* NewtonCreateTreeCollisionFromSerialization(const NewtonWorld*, 
     c->treeArray = std::make_unique<btTriangleIndexVertexArray>();
     c->treeArray->addIndexedMesh(mesh, PHY_INTEGER);
     c->shape = std::make_unique<btBvhTriangleMeshShape>(c->treeArray.get(), true);
+    c->shape->setMargin(kHullMargin);
     return c;
 }
 
