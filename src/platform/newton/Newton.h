@@ -47,8 +47,9 @@
 // - linear and angular damping 0.1 for every body, and rest damping: after each step a body
 //   whose linear and angular speeds are both below 0.05 keeps 0.3 of them. Without it the
 //   solver's small errors grow into a slow sway of a tall column that never settles; with it a
-//   very slow glide (an acceleration below about 7 m/s^2 from rest) creeps at a few cm/s
-//   instead of speeding up, and a barely tipping body starts to fall a little later.
+//   very slow start (a linear acceleration below about 2 m/s^2, or an angular one below about
+//   2 rad/s^2) creeps at under 1.5 cm/s (or rad/s) instead of speeding up, until the push grows
+//   or the body is touched.
 // Auto-freeze off means the body is never deactivated (the game switches it off for every
 // body; with it on a resting body may sleep as Bullet decides).
 #pragma once
