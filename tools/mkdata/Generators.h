@@ -23,6 +23,9 @@ void AddModels(DataSet& set, const std::string& contentDir);
 // The collision shapes of the ground, the default socket and the stone kinds (COLS\...).
 void AddCollisionShapes(DataSet& set, const std::string& contentDir);
 
+// The shared pictures (PNG inside .K7G/.K7P): "GRAPHICS\DEFAULT.K7G", "GRAPHICS\CURSOR.K7P".
+void AddPictures(DataSet& set, const std::string& contentDir);
+
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);
 
