@@ -1,5 +1,7 @@
 #include "u_Cursor.h"
 
+#include "u_scene.h"
+
 #include "dinput/dinput.h"
 #include "win32/winuser.h"
 
@@ -12,9 +14,23 @@ namespace {
 // Sprite positions are unsigned 16-bit: the picture never starts left of or above the screen.
 WORD SpriteCoordinate(std::int64_t v) { return static_cast<WORD>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
 
+// The engine's window, as the scene keeps it.
+TCursorWindow EngineWindow() {
+    TCursorWindow w;
+    if (const TBasisScene* scene = ActiveScene) {
+        w.Fullscreen = scene->Fullscreen;
+        w.Window = scene->Window;
+        w.ClientRect = scene->ClientRect;
+        w.Width = scene->Width;
+        w.Height = scene->Height;
+    }
+    return w;
+}
+
 } // namespace
 
 TCursor::TCursor() {
+    SceneWindow = EngineWindow;
     GetCursorPos = ::GetCursorPos;
     ClientToScreen = ::ClientToScreen;
     SetCursorPos = ::SetCursorPos;
@@ -34,7 +50,7 @@ void TCursor::Draw(std::int8_t OffsetX, std::int8_t OffsetY, float Scale, D3DCOL
 void TCursor::ConfineToWindow() {
     if (!SceneWindow || !GetCursorPos || !ClientToScreen || !SetCursorPos) return;
     const TCursorWindow w = SceneWindow();
-    if (w.Fullscreen) return;
+    if (w.Fullscreen || !w.Window) return;
     POINT pointer;
     if (!GetCursorPos(&pointer)) return;
     POINT topLeft{w.ClientRect.left, w.ClientRect.top};

@@ -1,6 +1,7 @@
 // The cursor: where its picture lands, and how the pointer is kept inside the window.
 #include "u_Cursor.h"
 #include "u_input.h"
+#include "u_scene.h"
 
 #include "InputEvents.h"
 #include "win32/sdl_window.h"
@@ -170,4 +171,28 @@ TEST_F(CursorTest, PuttingThePointerBackIsNotMouseMovement) {
     EXPECT_EQ(input.MouseDX(), 0.0f);
     EXPECT_EQ(input.MouseDY(), 0.0f);
     DInputFeedEvent(FocusEvent(false));
+}
+
+TEST_F(CursorTest, ReadsTheWindowFromTheEnginesScene) {
+    TCursor plain;  // the scene is found through the engine
+    plain.GetCursorPos = FakeGetCursorPos;
+    plain.ClientToScreen = FakeClientToScreen;
+    plain.SetCursorPos = FakeSetCursorPos;
+    fake.pointer = POINT{901, 300};
+    plain.ConfineToWindow();  // no scene yet: nothing to keep the pointer in
+    EXPECT_TRUE(fake.moves.empty());
+
+    TBasisScene scene;
+    scene.Window = &fake.window;
+    scene.ClientRect = RECT{0, 0, 800, 600};
+    scene.Width = 800;
+    scene.Height = 600;
+    plain.ConfineToWindow();
+    ASSERT_EQ(fake.moves.size(), 1u);
+    EXPECT_EQ(fake.moves[0].x, 100 + 400);
+    EXPECT_EQ(fake.moves[0].y, 50 + 300);
+    scene.Fullscreen = true;
+    fake.pointer = POINT{901, 300};
+    plain.ConfineToWindow();
+    EXPECT_EQ(fake.moves.size(), 1u);
 }
