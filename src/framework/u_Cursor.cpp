@@ -1,6 +1,8 @@
 #include "u_Cursor.h"
 
+#include "qd_engine.h"
 #include "u_scene.h"
+#include "u_surface.h"
 
 #include "dinput/dinput.h"
 #include "win32/winuser.h"
@@ -27,9 +29,26 @@ TCursorWindow EngineWindow() {
     return w;
 }
 
+class TEngineSprites : public TCursorSprites {
+public:
+    void DrawSprite(WORD x, WORD y, const TQDTexture& Texture, D3DCOLOR Color) override {
+        if (Engine && Engine->Sprites) Engine->Sprites->DrawSprite(x, y, Texture, Color);
+    }
+    void DrawSpriteSized(WORD x, WORD y, float W, float H, const TQDTexture& Texture, bool AsFactors,
+                         D3DCOLOR Color) override {
+        if (Engine && Engine->Sprites) Engine->Sprites->DrawSpriteSized(x, y, W, H, Texture, AsFactors, Color);
+    }
+};
+
 } // namespace
 
+TCursorSprites& EngineSprites() {
+    static TEngineSprites sprites;
+    return sprites;
+}
+
 TCursor::TCursor() {
+    Sprites = &EngineSprites();
     SceneWindow = EngineWindow;
     GetCursorPos = ::GetCursorPos;
     ClientToScreen = ::ClientToScreen;
@@ -37,14 +56,16 @@ TCursor::TCursor() {
 }
 
 void TCursor::Draw(std::int8_t OffsetX, std::int8_t OffsetY, float Scale, D3DCOLOR Color) {
-    if (!PointerPosition || !Sprites) return;
+    if (!PointerPosition || !Picture || !Sprites) return;
+    const TQDTexture* picture = Picture();
+    if (!picture) return;
     const POINT p = PointerPosition();
     const WORD x = SpriteCoordinate(std::int64_t{p.x} + OffsetX);
     const WORD y = SpriteCoordinate(std::int64_t{p.y} + OffsetY);
     if (Scale == 1.0f)
-        Sprites->DrawSprite(x, y, Color);
+        Sprites->DrawSprite(x, y, *picture, Color);
     else
-        Sprites->DrawSpriteSized(x, y, Scale, Scale, true, Color);
+        Sprites->DrawSpriteSized(x, y, Scale, Scale, *picture, true, Color);
 }
 
 void TCursor::ConfineToWindow() {
