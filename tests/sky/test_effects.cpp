@@ -407,8 +407,8 @@ TEST_F(EffectsTest, OnlyTheFourKindsDrawAnything) {
 TEST_F(EffectsTest, TheSpriteEngineDrawsTheTransitionOnTheDevice) {
     TQDSpriteEngine* engineSprites = new TQDSpriteEngine;
     engineSprites->Init(rec_.device());
-    TSpriteEngineDraws draws(&engineSprites);
-    EffectsShared.Sprites = &draws;
+    rec_.engine().Sprites = engineSprites;
+    EffectsShared.Sprites = nullptr;  // the engine's
     StartFromOneToTwo(2, 1000);
 
     struct Vertex {
@@ -448,7 +448,6 @@ TEST_F(EffectsTest, TheSpriteEngineDrawsTheTransitionOnTheDevice) {
     EXPECT_NEAR(std::fabs(top.x + 0.5f), 424.26f, 0.05f);
     EXPECT_NEAR(top.y + 0.5f, 175.74f, 0.05f);
     EXPECT_EQ(pivot.c, 0x80FFFFFFu);
-    delete engineSprites;
 }
 
 } // namespace
