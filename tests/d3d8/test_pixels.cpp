@@ -582,6 +582,9 @@ TEST_F(Pixels, GeneratedCoordinatesAndTextureTransforms) {
     dev_->SetTransform(D3DTS_TEXTURE0, &shift);
     dev_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(120, 120, 0) & 0xFFFFFF);
+    shift._31 = 0.5f;  // only the matrix changes between these two draws
+    dev_->SetTransform(D3DTS_TEXTURE0, &shift);
+    EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(180, 120, 0) & 0xFFFFFF);
     dev_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(60, 0, 0) & 0xFFFFFF);
     dev_->SetTexture(0, nullptr);

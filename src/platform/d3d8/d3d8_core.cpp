@@ -757,7 +757,10 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
         view_ = *m;
         dirty_ |= DirtyLights;
     } else if (state == D3DTS_PROJECTION) projection_ = *m;
-    else textureMatrix_[state - D3DTS_TEXTURE0] = *m;
+    else {
+        textureMatrix_[state - D3DTS_TEXTURE0] = *m;
+        dirty_ |= DirtyStages;  // applied with the stage's coordinates
+    }
     dirty_ |= DirtyTransforms;
     return D3D_OK;
 }
