@@ -5,11 +5,15 @@
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
+#include "u_music.h"
+
+#include "qd_engine.h"
 
 #include "audio/mmsystem.h"
 #include "win32/win32.h"
 #include "win32/winuser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,9 @@
 namespace {
 
 const char* const kCaption = "Cairnfall";
+
+// The start-up checks asked the application to end (the graphics runtime is missing or old).
+bool g_refused = false;
 
 [[noreturn]] void EndNow(int status) {
     std::fflush(stdout);
@@ -46,7 +53,10 @@ void BindSystemServices() {
         MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | icon);
     };
     SystemServices.Beep = [] { MessageBeep(MB_OK); };
-    SystemServices.PostQuit = [] { PostQuitMessage(0); };
+    SystemServices.PostQuit = [] {
+        g_refused = true;
+        PostQuitMessage(0);
+    };
     SystemServices.AnotherInstanceRuns = [] { return win32::AnotherInstanceRunning(); };
     SystemServices.ReadRegistry = ReadRegistry;
     SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
@@ -56,6 +66,73 @@ void BindSystemServices() {
     AppServices.StopMusicAndSounds = StopMusicAndSounds;
     AppServices.StopAndFreeMusic = StopAndFreeMusic;
     AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
+}
+
+TD3DDeviceInfo* CurrentDevice() {
+    if (!Engine || Engine->Graphics.NumAdapters == 0)
+        return nullptr;
+    TD3DAdapterInfo& adapter = Engine->Graphics.Adapters[Engine->Graphics.CurrentAdapter];
+    return adapter.NumDevices > 0 ? &adapter.Devices[adapter.CurrentDevice] : nullptr;
+}
+
+void SetCameraAspect(float aspect) {
+    if (AppServices.SetCameraAspect)
+        AppServices.SetCameraAspect(aspect);
+}
+
+// After device creation and after every reset.
+void DeviceReady() {
+    Engine->SetDirectionalLight(D3DCOLORVALUE{1, 1, 1, 0}, D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 0},
+                                D3DCOLORVALUE{0, 0, 0, 0}, D3DVECTOR{2.3f, -45.9f, 6.0f}, 0.0f, 0);
+    CheckSystem->CreateReflectionTarget(Engine->Device, Engine->BumpEnvMap, 512);
+    const bool wide = WideDesktop && Engine->Fullscreen && DesktopHeight > 0;
+    SetCameraAspect(wide ? float(DesktopWidth) / float(DesktopHeight)
+                         : float(Engine->Width) / float(std::max<DWORD>(Engine->Height, 1)));
+    if (Engine->Device)
+        Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+}
+
+void BindEngineServices() {
+    AppServices.GetElapsedTime = [] { return Engine->ElapsedTime; };
+    AppServices.SetElapsedTime = [](float v) { Engine->ElapsedTime = v; };
+    AppServices.WaitFrame = [](float seconds) { Engine->WaitFrame(seconds); };
+    AppServices.DrawBrightness = [] { Engine->DrawBrightness(); };
+    AppServices.Quit = [] { Engine->Quit(); };
+    AppServices.ExitCleanup = ExitCleanup;
+    AppServices.DeviceReady = DeviceReady;
+    AppServices.DeviceLost = ReleaseReflectionTarget;
+    // The process ends inside the frame: the window and the device go first.
+    AppServices.EndProcess = [](int status) {
+        if (Engine)
+            Engine->CleanupEnvironment();
+        EndNow(status);
+    };
+    ScreenServices.Current = [] {
+        return TScreenState{Engine->Width, Engine->Height, static_cast<std::int32_t>(Engine->BitDepth),
+                            Engine->Fullscreen};
+    };
+    ScreenServices.SetWindowPosition = [](std::uint32_t x, std::uint32_t y) {
+        Engine->WindowX = static_cast<LONG>(x);
+        Engine->WindowY = static_cast<LONG>(y);
+    };
+    ScreenServices.ChangeDisplayMode = [](std::uint32_t w, std::uint32_t h, std::int32_t depth, bool fullscreen) {
+        return Engine->ChangeDisplayMode(w, h, static_cast<DWORD>(depth), fullscreen);
+    };
+    ScreenServices.SetMultiSample = [](std::uint32_t type, std::uint32_t swapEffect) {
+        if (TD3DDeviceInfo* device = CurrentDevice()) {
+            device->MultiSampleType = type;
+            device->SwapEffect = swapEffect;
+        }
+    };
+    ScreenServices.SetBrightness = [](std::int32_t value) {
+        Engine->Brightness = value;
+        Engine->SetBrightness(value);
+    };
+    ScreenServices.UpdateAspectRatio = [] {
+        bool wide = false;
+        SetCameraAspect(AspectFor(Engine->Fullscreen, DesktopWidth, DesktopHeight, Engine->Width, Engine->Height, wide));
+        return wide;
+    };
 }
 
 } // namespace
@@ -92,7 +169,62 @@ void MainProgram() {
     RunStartupChecks();
     Menu->ReadStartupSettings();
 
-    std::fprintf(stderr, "CAIRNFALL: start-up checks passed (%ux%u %s); the window is not built yet.\n",
-                 DisplaySettings.Width, DisplaySettings.Height, DisplaySettings.Fullscreen ? "fullscreen" : "window");
-    EndNow(0);
+    // 6. and 7. The engine, configured before anything else happens to it.
+    Engine = new TQDEngine;
+    Engine->Caption = kCaption;
+    Engine->Width = DisplaySettings.Width;
+    Engine->Height = DisplaySettings.Height;
+    // A mode larger than the desktop (a fullscreen one) would be centred off the screen: 0.
+    Engine->WindowX = std::max(0, (int(DesktopWidth) - int(DisplaySettings.Width)) / 2);
+    Engine->WindowY = std::max(0, (int(DesktopHeight) - int(DisplaySettings.Height)) / 2);
+    Engine->BitDepth = DisplaySettings.Depth;
+    Engine->Fullscreen = DisplaySettings.Fullscreen;
+    Engine->ShowCursor = false;
+    Engine->OnCreate = GameCreate;
+    Engine->OnShutdown = GameShutdown;
+    Engine->OnCloseRequest = GameCloseRequest;
+    Engine->OnFrame = GameFrame;
+    Engine->OnDeviceCreated = GameDeviceCreated;
+    Engine->OnDeviceReady = GameDeviceReady;
+    Engine->OnDeviceLost = GameDeviceLost;
+    Engine->OnMouseDown = GameMouseDown;
+    Engine->OnMouseMove = GameMouseMove;
+    Engine->OnMouseUp = GameMouseUp;
+    Engine->OnKeyDown = GameKeyDown;
+    Engine->OnKeyUp = GameKeyUp;
+    BindEngineServices();
+
+    // 8. Shadows need 4 stencil bits; without them the game runs with shadows off.
+    ChooseStencil([] { return Engine->CheckDisplaySupport(); },
+                  [](int bits) { Engine->MinStencilBits = static_cast<DWORD>(bits); });
+
+    // 9. Window and device.
+    if (FAILED(Engine->Start())) {
+        std::fprintf(stderr, "CAIRNFALL: the window or the graphics device cannot be made.\n");
+        EndNow(1);
+    }
+
+    // 10. What the device can do in the chosen mode decides the anti-aliasing level.
+    {
+        const TD3DAdapterInfo& adapter = Engine->Graphics.Adapters[Engine->Graphics.CurrentAdapter];
+        const TD3DDeviceInfo& device = adapter.Devices[adapter.CurrentDevice];
+        CheckSystem->CheckMultiSampleTypes(Engine->D3D, Engine->Graphics.CurrentAdapter, device.DeviceType,
+                                           Engine->BackBufferDesc.Format,
+                                           device.Modes[device.CurrentMode].DepthStencilFormat);
+    }
+    DropUnsupportedAntiAliasing(Engine->Fullscreen);
+    MultiSampleCaps.EditLevel = MultiSampleCaps.AntiAliasLevel;
+
+    // 11. Sound and music; without a device the engine stays silent.
+    MusicEngine = new TQDMusicEngine;
+    MusicEngine->Init(Engine->Window, 128, 8);
+
+    // 12. and 13.
+    Menu->ApplyScreenMode("", true);
+    Engine->Run();
+
+    // The run loop ends without the exit sequence only when the graphics runtime was refused
+    // or the device stayed unusable.
+    ExitCleanup();
+    EndNow(g_refused || Engine->DeviceGaveUp ? 1 : 0);
 }

@@ -2,9 +2,19 @@
 
 #include "u_typedefs.h"
 
+#include "d3d8/d3d8.h"
+
 #include <cstring>
 
 D3DCOLORVALUE MakeColorValue(float r, float g, float b, float a) { return D3DCOLORVALUE{r, g, b, a}; }
+
+HRESULT SetMaterialColor(D3DMATERIAL8& material, IDirect3DDevice8* device, BYTE r, BYTE g, BYTE b, BYTE a) {
+    const D3DCOLORVALUE c = MakeColorValue(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    material.Diffuse = c;
+    material.Ambient = c;
+    if (!device) return E_FAIL;
+    return device->SetMaterial(&material);
+}
 
 void BuildTranslation(D3DXMATRIX& out, float x, float y, float z) { D3DXMatrixTranslation(&out, x, y, z); }
 

@@ -6,6 +6,12 @@
 
 D3DCOLORVALUE MakeColorValue(float r, float g, float b, float a);
 
+struct IDirect3DDevice8;
+// Diffuse and ambient of `material` := (r, g, b, a) / 255; specular, emissive and power stay as
+// they are. Then the whole material goes to the device, whose result is returned (E_FAIL without
+// a device). Every later lit draw uses this colour.
+HRESULT SetMaterialColor(D3DMATERIAL8& material, IDirect3DDevice8* device, BYTE r, BYTE g, BYTE b, BYTE a);
+
 void BuildTranslation(D3DXMATRIX& out, float x, float y, float z);
 void BuildRotationY(D3DXMATRIX& out, float angle);
 void BuildRotationZ(D3DXMATRIX& out, float angle);

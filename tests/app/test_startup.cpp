@@ -4,7 +4,11 @@
 
 #include "Project1.h"
 
+#include "DataSet.h"
+#include "Generators.h"
 #include "support/TempDir.h"
+
+#include "cairnfall_config.h"
 
 #include "vcl/Paths.h"
 #include "win32/win32.h"
@@ -12,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,49 +30,88 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RunResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally
+    int status = -1;  // exit status, or -1 when it did not exit normally in time
     std::string err;
 };
 
-// Runs the game with the environment of the tests plus the given data folder and runtime folder,
-// and waits at most `seconds` for it.
-RunResult RunGame(const std::string& data, const std::string& runtime, const std::vector<std::string>& args = {},
-                  int seconds = 60) {
-    const std::string game = testing_support::BinDir() + "/cairnfall";
-    const std::string errPath = runtime + "/stderr.txt";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("CAIRNFALL_DATA", data.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("CAIRNFALL_HEADLESS", "1", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!std::freopen(errPath.c_str(), "w", stderr))
+// A game process started with the environment of the tests plus its own data and runtime
+// folders; standard error goes to a file in the runtime folder.
+class GameProcess {
+public:
+    GameProcess(const std::string& data, const std::string& runtime, const std::string& name = "stderr") {
+        const std::string game = testing_support::BinDir() + "/cairnfall";
+        errPath_ = runtime + "/" + name + ".txt";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("CAIRNFALL_DATA", data.c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::setenv("CAIRNFALL_HEADLESS", "1", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!std::freopen(errPath_.c_str(), "w", stderr))
+                ::_exit(127);
+            char* argv[] = {const_cast<char*>(game.c_str()), nullptr};
+            ::execv(game.c_str(), argv);
             ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(game.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(game.c_str(), argv.data());
-        ::_exit(127);
-    }
-    RunResult r;
-    int status = 0;
-    for (int waited = 0; waited < seconds * 10; ++waited) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
         }
+    }
+    ~GameProcess() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Waits at most `seconds` for the end of the process.
+    RunResult Wait(int seconds = 60) {
+        RunResult r;
+        int status = 0;
+        for (int waited = 0; waited < seconds * 20 && !exited_; ++waited) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            } else {
+                ::usleep(50000);
+            }
+        }
+        std::ifstream in(errPath_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.err = ss.str();
+        return r;
+    }
+    bool Running() {
+        int status = 0;
+        return !exited_ && ::waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    // A request to close the program, as the desktop sends one (SDL turns it into a close).
+    void RequestClose() { ::kill(pid_, SIGTERM); }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::string errPath_;
+};
+
+RunResult RunGame(const std::string& data, const std::string& runtime) {
+    GameProcess p(data, runtime);
+    return p.Wait();
+}
+
+// The client size of the game's window, once it is shown (0 x 0 when none appears in time).
+std::pair<int, int> WaitForWindow(GameProcess& game, int seconds = 30) {
+    for (int i = 0; i < seconds * 10 && game.Running(); ++i) {
+        FILE* f = ::popen("xwininfo -name Cairnfall 2>/dev/null", "r");
+        std::string out;
+        char buf[256];
+        while (f && std::fgets(buf, sizeof buf, f))
+            out += buf;
+        if (f)
+            ::pclose(f);
+        const auto w = out.find("Width: "), h = out.find("Height: ");
+        if (w != std::string::npos && h != std::string::npos)
+            return {std::atoi(out.c_str() + w + 7), std::atoi(out.c_str() + h + 8)};
         ::usleep(100000);
     }
-    if (r.status == -1 && ::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    std::ifstream in(errPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return {0, 0};
 }
 
 // A copy of the shipped demo data with one level-set folder, in a fresh folder.
@@ -105,6 +150,59 @@ TEST_F(GameRun, MissingLevelFolderEndsTheProgram) {
     const RunResult r = RunGame(Data(), Runtime());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("LEVELS cannot be opened"), std::string::npos) << r.err;
+}
+
+// The settings file as the game itself would have written it.
+void WriteSettingsFile(const std::string& data, const std::string& code) {
+    const std::string text = mkdata::SettingsFileLines(code, 0, 0).Text();
+    const vcl::Bytes bytes = mkdata::Encipher("FIRSTINT.CFG", CAIRNFALL_CIPHER_KEY, vcl::Bytes(text.begin(), text.end()));
+    vcl::WriteHostFile(data + "/FIRSTINT.CFG", bytes.data(), bytes.size());
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class WindowRun : public GameRun {
+protected:
+    void SetUp() override {
+        GameRun::SetUp();
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs an X server (the tests run under xvfb-run)";
+    }
+};
+
+TEST_F(WindowRun, StartsInTheModeOfTheSettingsFileAndEndsOnACloseRequest) {
+    const std::pair<const char*, std::pair<int, int>> cases[] = {
+        {"9908000600", {800, 600}},
+        {"9906400480", {640, 480}},
+    };
+    for (const auto& [code, size] : cases) {
+        WriteSettingsFile(Data(), code);
+        const std::string before = ReadAll(Data() + "/FIRSTINT.CFG");
+        GameProcess game(Data(), Runtime());
+        EXPECT_EQ(WaitForWindow(game), size) << code;
+        game.RequestClose();
+        const RunResult r = game.Wait();
+        EXPECT_EQ(r.status, 0) << code << r.err;
+        // Loading has not finished (nothing loads yet): the settings stay as they were.
+        EXPECT_EQ(ReadAll(Data() + "/FIRSTINT.CFG"), before) << code;
+    }
+}
+
+TEST_F(WindowRun, SecondStartWhileTheFirstRuns) {
+    GameProcess first(Data(), Runtime(), "first");
+    ASSERT_EQ(WaitForWindow(first), (std::pair<int, int>{800, 600}));
+    const RunResult second = RunGame(Data(), Runtime());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.err.find("You can\xC2\xB4t run multiple instances!"), std::string::npos) << second.err;
+    EXPECT_TRUE(first.Running()) << "the first instance is left alone";
+    first.RequestClose();
+    EXPECT_EQ(first.Wait().status, 0);
+    EXPECT_FALSE(fs::exists(Data() + "/FIRSTINT.CFG")) << "no settings written before loading finished";
 }
 
 TEST_F(AppTest, LevelSetsAreTheFoldersInUpperCaseSorted) {

@@ -1,11 +1,19 @@
 #include "u_helperfunctions.h"
+#include "u_rkHelperFunctions.h"
 #include "u_typedefs.h"
+
+#include "FakeDevice.h"
+#include "vcl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
+
+using testing_support::FakeDevice;
+using testing_support::FakeVertexBuffer;
 
 namespace {
 
@@ -140,4 +148,85 @@ TEST(HelperFunctions, FloatBits) {
     };
     for (const Case& c : std::vector<Case>{{1.0f, 0x3F800000u}, {0.0f, 0u}, {-2.0f, 0xC0000000u}, {0.5f, 0x3F000000u}})
         EXPECT_EQ(c.bits, FloatBits(c.f)) << c.f;
+}
+
+TEST(HelperFunctions, SetMaterialColorSetsDiffuseAndAmbientOnly) {
+    D3DMATERIAL8 material{};
+    material.Specular = {0.1f, 0.2f, 0.3f, 0.4f};
+    material.Emissive = {0.5f, 0.6f, 0.7f, 0.8f};
+    material.Power = 12;
+    FakeDevice device;
+    device.MaterialResult = static_cast<HRESULT>(0x88760868u);  // whatever the device answers
+    EXPECT_EQ(device.MaterialResult, SetMaterialColor(material, &device, 255, 128, 0, 255));
+
+    for (const D3DCOLORVALUE& c : {material.Diffuse, material.Ambient}) {
+        EXPECT_EQ(1.0f, c.r);
+        EXPECT_NEAR(0.50196f, c.g, 1e-5f);
+        EXPECT_EQ(128 / 255.0f, c.g);
+        EXPECT_EQ(0.0f, c.b);
+        EXPECT_EQ(1.0f, c.a);
+    }
+    EXPECT_EQ(0.3f, material.Specular.b);
+    EXPECT_EQ(0.8f, material.Emissive.a);
+    EXPECT_EQ(12.0f, material.Power);
+    // The device got the whole material as it is now.
+    ASSERT_EQ(1u, device.Materials.size());
+    EXPECT_EQ(0, std::memcmp(&material, &device.Materials[0], sizeof material));
+
+    EXPECT_EQ(E_FAIL, SetMaterialColor(material, nullptr, 0, 0, 0, 0));
+    EXPECT_EQ(0.0f, material.Diffuse.r);
+}
+
+TEST(VertexBuffers, CreateFillsTheNewBufferAndReleasesTheOldOne) {
+    FakeDevice device;
+    const TSceneVertex quad[2] = {MakeSceneVertex(1, 2, 3, 0xFF102030u, 0, 1),
+                                  MakeSceneVertex(4, 5, 6, 0x80FFFFFFu, 1, 0)};
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    CreateVertexBuffer(&device, 8, SceneVertexFormat, buffer, sizeof quad, quad, D3DPOOL_MANAGED);
+    ASSERT_NE(nullptr, buffer);
+    auto* fake = static_cast<FakeVertexBuffer*>(buffer);
+    ASSERT_EQ(sizeof quad, fake->Bytes.size());
+    EXPECT_EQ(0, std::memcmp(quad, fake->Bytes.data(), sizeof quad));
+    EXPECT_EQ(8u, fake->Usage);
+    EXPECT_EQ(0x142u, fake->FVF);
+    EXPECT_EQ(D3DPOOL_MANAGED, fake->Pool);
+    EXPECT_FALSE(fake->Locked);
+
+    // Again into the same variable: the first buffer is released, no data leaves it zeroed.
+    CreateVertexBuffer(&device, 0, SceneVertexFormat, buffer, 48, nullptr, D3DPOOL_DEFAULT);
+    EXPECT_EQ(1, device.LiveBuffers);
+    EXPECT_EQ(std::vector<BYTE>(48, 0), static_cast<FakeVertexBuffer*>(buffer)->Bytes);
+    buffer->Release();
+    EXPECT_EQ(0, device.LiveBuffers);
+}
+
+TEST(VertexBuffers, FailuresRaiseTheirMessagesAndLeaveNothingBehind) {
+    struct Case {
+        bool failCreate, failLock;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {true, false, "CreateVertexBuffer: Error create Vertexbuffer"},
+        {false, true, "CreateVertexBuffer: Error lock Vertexbuffer"},
+    };
+    const BYTE data[24] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        FakeDevice device;
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        CreateVertexBuffer(&device, 0, SceneVertexFormat, buffer, 24, data, D3DPOOL_MANAGED);
+        device.FailCreate = c.failCreate;
+        device.FailLock = c.failLock;
+        try {
+            CreateVertexBuffer(&device, 0, SceneVertexFormat, buffer, 24, data, D3DPOOL_MANAGED);
+            ADD_FAILURE() << "no error raised";
+        } catch (const vcl::Exception& e) {
+            EXPECT_STREQ(c.message, e.what());
+        }
+        EXPECT_EQ(nullptr, buffer);
+        EXPECT_EQ(0, device.LiveBuffers);  // neither the old nor a half-made buffer is kept
+    }
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    EXPECT_THROW(CreateVertexBuffer(nullptr, 0, SceneVertexFormat, buffer, 24, data, D3DPOOL_MANAGED),
+                 vcl::Exception);
 }

@@ -21,6 +21,9 @@ vcl::TStringList SettingsFileLines(const std::string& screenCode, int language, 
 // The meshes: stones, socket, ground, silhouette cell, markers and the add-on object (.K7M).
 void AddModels(DataSet& set, const std::string& contentDir);
 
+// The shared pictures (PNG inside .K7G/.K7P): "GRAPHICS\DEFAULT.K7G", "GRAPHICS\CURSOR.K7P".
+void AddPictures(DataSet& set, const std::string& contentDir);
+
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);
 
