@@ -68,6 +68,17 @@ void BindSystemServices() {
     AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 }
 
+// Once the engine exists the device and the window go before the process ends, so the desktop
+// is left as it was.
+[[noreturn]] void EndProgram(int status) {
+    if (Engine) {
+        Engine->CleanupEnvironment();
+        if (Engine->Window && IsWindow(Engine->Window))
+            DestroyWindow(Engine->Window);
+    }
+    EndNow(status);
+}
+
 TD3DDeviceInfo* CurrentDevice() {
     if (!Engine || Engine->Graphics.NumAdapters == 0)
         return nullptr;
@@ -101,12 +112,7 @@ void BindEngineServices() {
     AppServices.ExitCleanup = ExitCleanup;
     AppServices.DeviceReady = DeviceReady;
     AppServices.DeviceLost = ReleaseReflectionTarget;
-    // The process ends inside the frame: the window and the device go first.
-    AppServices.EndProcess = [](int status) {
-        if (Engine)
-            Engine->CleanupEnvironment();
-        EndNow(status);
-    };
+    AppServices.EndProcess = [](int status) { EndProgram(status); };
     ScreenServices.Current = [] {
         return TScreenState{Engine->Width, Engine->Height, static_cast<std::int32_t>(Engine->BitDepth),
                             Engine->Fullscreen};
@@ -201,7 +207,7 @@ void MainProgram() {
     // 9. Window and device.
     if (FAILED(Engine->Start())) {
         std::fprintf(stderr, "CAIRNFALL: the window or the graphics device cannot be made.\n");
-        EndNow(1);
+        EndProgram(1);
     }
 
     // 10. What the device can do in the chosen mode decides the anti-aliasing level.
@@ -226,5 +232,5 @@ void MainProgram() {
     // The run loop ends without the exit sequence only when the graphics runtime was refused
     // or the device stayed unusable.
     ExitCleanup();
-    EndNow(g_refused || Engine->DeviceGaveUp ? 1 : 0);
+    EndProgram(g_refused || Engine->DeviceGaveUp ? 1 : 0);
 }

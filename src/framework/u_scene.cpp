@@ -2,6 +2,8 @@
 
 #include "u_resdialog.h"
 
+#include "win32/win32.h"
+
 #include <algorithm>
 
 TBasisScene* ActiveScene = nullptr;
@@ -83,6 +85,7 @@ TD3DDeviceInfo* TBasisScene::CurrentDeviceInfo() {
 }
 
 bool TBasisScene::CheckDisplaySupport() {
+    win32::StartDisplay();
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d)
         return false;
@@ -139,6 +142,7 @@ bool TBasisScene::ChooseDevice() {
 HRESULT TBasisScene::CreateEnvironment(HINSTANCE instance) {
     CleanedUp = false;
     DeviceGaveUp = false;
+    win32::StartDisplay();
     D3D = Direct3DCreate8(D3D_SDK_VERSION);
     if (!D3D)
         return E_FAIL;

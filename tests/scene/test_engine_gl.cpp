@@ -96,7 +96,8 @@ void Step(HWND window, UINT, std::uintptr_t, DWORD) {
 bool HaveDisplay() { return std::getenv("DISPLAY") && win32::EnsureVideo(); }
 
 TEST(EngineOnScreen, RunsSurvivesLossSwitchesModesAndEndsOnClose) {
-    if (!HaveDisplay())
+    // The first test of the program: nothing has opened the display yet, Start does.
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
     win32::ResetForTests();
     TQDEngine e;

@@ -23,6 +23,7 @@ struct TWin32Window {
     bool visible = false;
     bool minimized = false;
     bool fullscreen = false;    // WS_POPUP: the window covers the desktop
+    int restoreX = 0, restoreY = 0, restoreW = 0, restoreH = 0;  // the window before full screen
     bool alive = true;
     bool paintPending = false;
 };

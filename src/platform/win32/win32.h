@@ -139,6 +139,10 @@ void ReleaseInstanceLock();
 std::vector<std::uint8_t> IconPixels();
 constexpr int kIconSize = 32;
 
+// Opens the connection to the display (once); false when there is none. The graphics layer's
+// Direct3D object reads the desktop through it, so call this before Direct3DCreate8.
+bool StartDisplay();
+
 // Forgets every window, class, timer, queued message and key state (tests).
 void ResetForTests();
 

@@ -549,6 +549,8 @@ bool EnsureVideo() {
     return l.videoOk;
 }
 
+bool StartDisplay() { return L().offscreen || EnsureVideo(); }
+
 void ApplyGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -781,8 +783,28 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
     const bool full = (hwnd->style & WS_POPUP) != 0;
     if (full != hwnd->fullscreen) {
         hwnd->fullscreen = full;
-        if (hwnd->sdl)
-            SDL_SetWindowFullscreen(hwnd->sdl, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (hwnd->sdl) {
+            if (full) {
+                // Cover the display by hand as well: without a window manager the full-screen
+                // request alone leaves the window where it was.
+                SDL_GetWindowPosition(hwnd->sdl, &hwnd->restoreX, &hwnd->restoreY);
+                SDL_GetWindowSize(hwnd->sdl, &hwnd->restoreW, &hwnd->restoreH);
+                SDL_Rect bounds;
+                if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(hwnd->sdl)), &bounds) == 0) {
+                    SDL_SetWindowBordered(hwnd->sdl, SDL_FALSE);
+                    SDL_SetWindowPosition(hwnd->sdl, bounds.x, bounds.y);
+                    SDL_SetWindowSize(hwnd->sdl, bounds.w, bounds.h);
+                }
+                SDL_SetWindowFullscreen(hwnd->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else {
+                SDL_SetWindowFullscreen(hwnd->sdl, 0);
+                SDL_SetWindowBordered(hwnd->sdl, SDL_TRUE);
+                if (hwnd->restoreW > 0 && hwnd->restoreH > 0) {
+                    SDL_SetWindowSize(hwnd->sdl, hwnd->restoreW, hwnd->restoreH);
+                    SDL_SetWindowPosition(hwnd->sdl, hwnd->restoreX, hwnd->restoreY);
+                }
+            }
+        }
     }
     return old;
 }
