@@ -53,12 +53,20 @@ TQDEngine::TQDEngine() {
     WaitNow = LastCount;
     ElapsedTime = 0.0f;
     D3DXMatrixIdentity(&WorldMatrix);
+    // Pictures are made on this engine's device.
+    TextureDeviceCell = &Device;
 }
 
 TQDEngine::~TQDEngine() {
+    if (TextureDeviceCell == &Device)
+        TextureDeviceCell = nullptr;
     if (OverlayVB)
         OverlayVB->Release();
     OverlayVB = nullptr;
+    delete Sprites;
+    Sprites = nullptr;
+    delete Font;
+    Font = nullptr;
     delete Input;
     Input = nullptr;
     if (Engine == this)
@@ -136,6 +144,15 @@ HRESULT TQDEngine::SetupApp() {
 }
 
 HRESULT TQDEngine::CreateDeviceObjects() {
+    // The one camera lives as long as the program; a camera of an earlier device goes.
+    delete Camera;
+    Camera = new TCamera(Device);
+    delete Font;
+    Font = new TSimpleFont;
+    Font->Init(Device);
+    delete Sprites;
+    Sprites = new TQDSpriteEngine;
+    Sprites->Init(Device);
     if (OnDeviceCreated)
         OnDeviceCreated();
     return S_OK;
@@ -171,6 +188,10 @@ void TQDEngine::BuildOverlay() {
 HRESULT TQDEngine::PrepareDeviceObjects() {
     if (!Device)
         return S_OK;
+    if (Camera) {
+        Camera->ApplyView();
+        Camera->ApplyProjection();
+    }
     Device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
     Device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     Device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
@@ -188,6 +209,10 @@ HRESULT TQDEngine::PrepareDeviceObjects() {
         Device->SetTextureStageState(stage, D3DTSS_COLOROP, op);
         Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, op);
     }
+    if (Font)
+        Font->OnResetDevice();
+    if (Sprites)
+        Sprites->OnResetDevice();
     Material = D3DMATERIAL8{};
     Device->SetMaterial(&Material);
     D3DXMatrixIdentity(&WorldMatrix);
@@ -198,6 +223,10 @@ HRESULT TQDEngine::PrepareDeviceObjects() {
 }
 
 HRESULT TQDEngine::ReleaseVolatileObjects() {
+    if (Font)
+        Font->OnLostDevice();
+    if (Sprites)
+        Sprites->OnLostDevice();
     if (OverlayVB)
         OverlayVB->Release();
     OverlayVB = nullptr;
@@ -207,7 +236,13 @@ HRESULT TQDEngine::ReleaseVolatileObjects() {
     return S_OK;
 }
 
-HRESULT TQDEngine::DestroyDeviceObjects() { return S_OK; }
+HRESULT TQDEngine::DestroyDeviceObjects() {
+    delete Font;
+    Font = nullptr;
+    delete Sprites;
+    Sprites = nullptr;
+    return S_OK;
+}
 
 HRESULT TQDEngine::ShutdownApp() {
     if (Input) {
@@ -329,6 +364,11 @@ void TQDEngine::SetPointLight(const D3DCOLORVALUE& Diffuse, const D3DCOLORVALUE&
     light.Attenuation0 = 1.0f;
     Device->SetLight(Index, &light);
     Device->LightEnable(Index, TRUE);
+}
+
+void TQDEngine::SetTexture(DWORD Stage, const TQDTexture& Texture) {
+    if (Device)
+        Device->SetTexture(Stage, Texture.Texture);
 }
 
 void TQDEngine::ClearTexture(DWORD Stage) {

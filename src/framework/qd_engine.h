@@ -4,8 +4,12 @@
 // the application receives frames, device events, window events and input.
 #pragma once
 
+#include "u_camera.h"
+#include "u_font.h"
 #include "u_input.h"
 #include "u_scene.h"
+#include "u_surface.h"
+#include "u_texture.h"
 #include "u_typedefs.h"
 
 #include "d3dx/d3dx8math.h"
@@ -38,6 +42,8 @@ public:
     IDirect3DVertexBuffer8* OverlayVB = nullptr;
     bool OverlayReady = false;
     TQDInputEngine* Input = nullptr;
+    TQDSpriteEngine* Sprites = nullptr;
+    TSimpleFont* Font = nullptr;
     float ElapsedTime = 0.0f;
     float AppTime = 0.0f;
     D3DMATERIAL8 Material{};
@@ -72,6 +78,7 @@ public:
                              const D3DCOLORVALUE& Specular, const D3DVECTOR& Direction, float Range, DWORD Index);
     void SetPointLight(const D3DCOLORVALUE& Diffuse, const D3DCOLORVALUE& Ambient, const D3DCOLORVALUE& Specular,
                        const D3DVECTOR& Position, float Range, DWORD Index);
+    void SetTexture(DWORD Stage, const TQDTexture& Texture);
     void ClearTexture(DWORD Stage);
     void SetLighting(bool On);
     // A sphere-map lookup of the stage's texture from the camera-space normal.

@@ -1,5 +1,6 @@
 #include "u_helperfunctions.h"
 
+#include "qd_engine.h"
 #include "u_typedefs.h"
 
 #include "d3d8/d3d8.h"
@@ -14,6 +15,11 @@ HRESULT SetMaterialColor(D3DMATERIAL8& material, IDirect3DDevice8* device, BYTE 
     material.Ambient = c;
     if (!device) return E_FAIL;
     return device->SetMaterial(&material);
+}
+
+HRESULT SetMaterialColor(BYTE r, BYTE g, BYTE b, BYTE a) {
+    if (!Engine) return E_FAIL;
+    return SetMaterialColor(Engine->Material, Engine->Device, r, g, b, a);
 }
 
 void BuildTranslation(D3DXMATRIX& out, float x, float y, float z) { D3DXMatrixTranslation(&out, x, y, z); }

@@ -11,6 +11,8 @@ struct IDirect3DDevice8;
 // they are. Then the whole material goes to the device, whose result is returned (E_FAIL without
 // a device). Every later lit draw uses this colour.
 HRESULT SetMaterialColor(D3DMATERIAL8& material, IDirect3DDevice8* device, BYTE r, BYTE g, BYTE b, BYTE a);
+// The same on the engine's material and device (E_FAIL before the engine has a device).
+HRESULT SetMaterialColor(BYTE r, BYTE g, BYTE b, BYTE a);
 
 void BuildTranslation(D3DXMATRIX& out, float x, float y, float z);
 void BuildRotationY(D3DXMATRIX& out, float angle);

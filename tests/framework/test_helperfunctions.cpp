@@ -1,3 +1,4 @@
+#include "qd_engine.h"
 #include "u_helperfunctions.h"
 #include "u_rkHelperFunctions.h"
 #include "u_typedefs.h"
@@ -175,6 +176,23 @@ TEST(HelperFunctions, SetMaterialColorSetsDiffuseAndAmbientOnly) {
 
     EXPECT_EQ(E_FAIL, SetMaterialColor(material, nullptr, 0, 0, 0, 0));
     EXPECT_EQ(0.0f, material.Diffuse.r);
+}
+
+TEST(HelperFunctions, SetMaterialColorWorksOnTheEnginesMaterial) {
+    EXPECT_EQ(E_FAIL, SetMaterialColor(1, 2, 3, 4));  // no engine yet
+    FakeDevice device;
+    TQDEngine engine;
+    Engine = &engine;
+    engine.Device = &device;
+    engine.Material.Power = 5;
+    EXPECT_EQ(S_OK, SetMaterialColor(0, 51, 255, 255));
+    EXPECT_EQ(0.2f, engine.Material.Diffuse.g);
+    EXPECT_EQ(1.0f, engine.Material.Ambient.b);
+    EXPECT_EQ(5.0f, engine.Material.Power);
+    ASSERT_EQ(1u, device.Materials.size());
+    EXPECT_EQ(0.2f, device.Materials[0].Ambient.g);
+    engine.Device = nullptr;
+    Engine = nullptr;
 }
 
 TEST(VertexBuffers, CreateFillsTheNewBufferAndReleasesTheOldOne) {

@@ -201,6 +201,32 @@ TEST_F(EngineTest, ResetRestoresDefaultsAndRebuildsTheOverlayAtTheNewSize) {
     e.CleanupEnvironment();
 }
 
+TEST_F(EngineTest, DeviceObjectsLiveFromCreationToCleanupAndTheCameraIsReapplied) {
+    TQDEngine e;
+    Start(e);
+    ASSERT_NE(Camera, nullptr);
+    ASSERT_NE(e.Font, nullptr);
+    ASSERT_NE(e.Sprites, nullptr);
+    EXPECT_EQ(*TextureDeviceCell, e.Device);
+    Camera->Fov = 1.0f;
+    Camera->Aspect = 4.0f / 3.0f;
+    Camera->SetProjection(1.0f, 4.0f / 3.0f, 5.0f, 400.0f);
+    const D3DXMATRIX wanted = Camera->Projection;
+    D3DMATRIX other{};
+    other._11 = other._22 = other._33 = other._44 = 1.0f;
+    e.Device->SetTransform(D3DTS_PROJECTION, &other);
+    // A reset (the sprite and the font let go of their device objects first) puts the camera back.
+    ASSERT_EQ(e.ChangeDisplayMode(640, 480, 32, false), S_OK);
+    D3DMATRIX p{};
+    e.Device->GetTransform(D3DTS_PROJECTION, &p);
+    EXPECT_EQ(std::memcmp(&p, &wanted, sizeof p), 0);
+    EXPECT_EQ(D3D8LiveDefaultPoolObjects(e.Device), 1u);  // the brightness quad, made again
+    e.CleanupEnvironment();
+    EXPECT_EQ(e.Font, nullptr);
+    EXPECT_EQ(e.Sprites, nullptr);
+    EXPECT_NE(Camera, nullptr);  // the camera stays
+}
+
 TEST_F(EngineTest, BrightnessTable) {
     TQDEngine e;
     Start(e);

@@ -11,6 +11,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddModels(set, contentDir);
     AddSounds(set, contentDir);
     AddMusic(set, contentDir);
+    AddSkyAndBackgrounds(set, contentDir);
     AddPictures(set, contentDir);
 }
 
