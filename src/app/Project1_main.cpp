@@ -8,6 +8,8 @@
 #include "u_music.h"
 
 #include "qd_engine.h"
+#include "u_Cursor.h"
+#include "u_camera.h"
 
 #include "audio/mmsystem.h"
 #include "win32/win32.h"
@@ -86,9 +88,10 @@ TD3DDeviceInfo* CurrentDevice() {
     return adapter.NumDevices > 0 ? &adapter.Devices[adapter.CurrentDevice] : nullptr;
 }
 
+// The camera keeps its field of view; near and far planes are 5 and 400.
 void SetCameraAspect(float aspect) {
-    if (AppServices.SetCameraAspect)
-        AppServices.SetCameraAspect(aspect);
+    if (Camera)
+        Camera->SetProjection(Camera->Fov, aspect, 5.0f, 400.0f);
 }
 
 // After device creation and after every reset.
@@ -162,6 +165,7 @@ void MainProgram() {
     Cipher = new TEncrypt;
     CheckSystem = new TCheckSystem;
     Menu = new TMenu;
+    Cursor = new TCursor;
 
     // 3. The desktop, and the mode the settings file may replace.
     DesktopWidth = static_cast<std::uint16_t>(GetSystemMetrics(SM_CXSCREEN));

@@ -270,8 +270,6 @@ struct TAppServices {
     std::function<void()> StopAndFreeMusic;           // stop Ogg 1 and every sound slot, free the engine
     std::function<void()> SaveConfigAtExit;           // the progress file
     std::function<void()> FreeGameObjects;            // materials, models, shadow volumes, physics
-    // The camera takes this aspect with its field of view and the near and far planes 5 and 400.
-    std::function<void(float)> SetCameraAspect;
 };
 extern TAppServices AppServices;
 

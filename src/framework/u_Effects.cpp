@@ -50,7 +50,10 @@ std::uint16_t DesignHeight() {
 float ScreenWidth() { return Engine ? static_cast<float>(Engine->Width) : 0.0f; }
 float ScreenHeight() { return Engine ? static_cast<float>(Engine->Height) : 0.0f; }
 
-TEffectsSprites* Sprites() { return EffectsShared.Sprites; }
+TEffectsSprites* Sprites() {
+    static TSpriteEngineDraws engineSprites;
+    return EffectsShared.Sprites ? EffectsShared.Sprites : &engineSprites;
+}
 
 // The picture stretched over the whole screen.
 void DrawFullScreen(const TQDTexture* t, D3DCOLOR color) {
@@ -252,22 +255,28 @@ void TEffects::DrawPreviewOverlay(BYTE Alpha) {
     }
 }
 
+TQDSpriteEngine* TSpriteEngineDraws::Target() const {
+    if (Cell)
+        return *Cell;
+    return Engine ? Engine->Sprites : nullptr;
+}
+
 void TSpriteEngineDraws::DrawSpriteSized(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& Texture,
                                          bool AsFactors, D3DCOLOR Color) {
-    if (Cell && *Cell)
-        (*Cell)->DrawSpriteSized(x, y, W, H, Texture, AsFactors, Color);
+    if (TQDSpriteEngine* s = Target())
+        s->DrawSpriteSized(x, y, W, H, Texture, AsFactors, Color);
 }
 
 void TSpriteEngineDraws::DrawSpriteRectSized(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
                                              const TQDTexture& Texture, bool AsFactors, D3DCOLOR Color) {
-    if (Cell && *Cell)
-        (*Cell)->DrawSpriteRectSized(x, y, W, H, Rect, Texture, AsFactors, Color);
+    if (TQDSpriteEngine* s = Target())
+        s->DrawSpriteRectSized(x, y, W, H, Rect, Texture, AsFactors, Color);
 }
 
 void TSpriteEngineDraws::DrawSpriteRotatedSigned(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
                                                  const TQDTexture& Texture, float Angle, std::int32_t cx,
                                                  std::int32_t cy, std::int8_t Sign, std::int32_t Unused,
                                                  bool AsFactors, D3DCOLOR Color) {
-    if (Cell && *Cell)
-        (*Cell)->DrawSpriteRotatedSigned(x, y, W, H, Rect, Texture, Angle, cx, cy, Sign, Unused, AsFactors, Color);
+    if (TQDSpriteEngine* s = Target())
+        s->DrawSpriteRotatedSigned(x, y, W, H, Rect, Texture, Angle, cx, cy, Sign, Unused, AsFactors, Color);
 }

@@ -35,11 +35,11 @@ public:
                                          D3DCOLOR Color) = 0;
 };
 
-// The transitions' draws made with a sprite engine held in *Cell (the engine's), nothing while
-// it has none.
+// The transitions' draws made with the sprite engine held in *Cell, or without a cell with the
+// engine's own (TQDEngine::Sprites); nothing while there is none.
 class TSpriteEngineDraws : public TEffectsSprites {
 public:
-    explicit TSpriteEngineDraws(TQDSpriteEngine* const* Cell) : Cell(Cell) {}
+    explicit TSpriteEngineDraws(TQDSpriteEngine* const* Cell = nullptr) : Cell(Cell) {}
     void DrawSpriteSized(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& Texture,
                          bool AsFactors, D3DCOLOR Color) override;
     void DrawSpriteRectSized(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
@@ -49,6 +49,7 @@ public:
                                  std::int8_t Sign, std::int32_t Unused, bool AsFactors, D3DCOLOR Color) override;
 
 private:
+    TQDSpriteEngine* Target() const;
     TQDSpriteEngine* const* Cell;
 };
 
@@ -65,7 +66,7 @@ struct TEffectsShared {
     const float* ScaleY = nullptr;
     const std::uint16_t* DesignWidth = nullptr;
     const std::uint16_t* DesignHeight = nullptr;
-    // The sprite engine the transitions draw with; null draws with the engine's.
+    // What the transitions draw with; null draws with the engine's sprite engine.
     TEffectsSprites* Sprites = nullptr;
 };
 extern TEffectsShared EffectsShared;

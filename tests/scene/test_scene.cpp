@@ -336,6 +336,19 @@ TEST_F(SceneTest, DeviceChoiceTable) {
     }
 }
 
+TEST_F(SceneTest, TheChooserDecidesWhenAsked) {
+    TTestScene scene;
+    scene.ShowDialog = true;
+    scene.Fullscreen = true;  // the chooser's window check box wins over the request
+    scene.Width = 1024;
+    scene.Height = 768;
+    scene.BitDepth = 32;
+    ASSERT_EQ(scene.CreateEnvironment(nullptr), S_OK);
+    EXPECT_TRUE(scene.Windowed);
+    EXPECT_EQ(scene.PresentParams.Windowed, TRUE);
+    scene.CleanupEnvironment();
+}
+
 TEST_F(SceneTest, FullScreenMessageFilter) {
     const WPARAM swallowed[] = {SC_SIZE, SC_MOVE, SC_MAXIMIZE, SC_KEYMENU, SC_MONITORPOWER, SC_MOVE | 2};
     for (bool fullscreen : {true, false}) {

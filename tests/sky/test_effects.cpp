@@ -1,6 +1,7 @@
 // Background transitions with a clock of the test's own and a sprite engine that writes down
 // what it is asked to draw.
 #include "u_Effects.h"
+#include "u_surface.h"
 
 #include "SkyTestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -398,6 +400,54 @@ TEST_F(EffectsTest, OnlyTheFourKindsDrawAnything) {
         EXPECT_TRUE(Frame(10).empty()) << int(type);
         EXPECT_EQ(EffectType, type);
     }
+}
+
+// Through the engine's sprite engine on the recording device: the pictures land on the screen
+// as quads, the turning one fixed at its pivot corner.
+TEST_F(EffectsTest, TheSpriteEngineDrawsTheTransitionOnTheDevice) {
+    TQDSpriteEngine* engineSprites = new TQDSpriteEngine;
+    engineSprites->Init(rec_.device());
+    rec_.engine().Sprites = engineSprites;
+    EffectsShared.Sprites = nullptr;  // the engine's
+    StartFromOneToTwo(2, 1000);
+
+    struct Vertex {
+        float x, y, z, rhw;
+        D3DCOLOR c;
+        float u, v;
+    };
+    auto quad = [](const D3D8RecordedDraw& d, int i) {
+        Vertex v;
+        std::memcpy(&v, d.Vertices.data() + i * sizeof(Vertex), sizeof v);
+        return v;
+    };
+    engineSprites->BeginDraw();
+    now_ = 0;
+    effects_.DrawTransition(1, true, true);
+    rec_.draws().clear();
+    now_ = 500;  // 45 degrees
+    effects_.DrawTransition(1, true, true);
+    engineSprites->EndDraw();
+
+    ASSERT_EQ(rec_.draws().size(), 2u);
+    const D3D8RecordedDraw& still = rec_.draws()[0];
+    const D3D8RecordedDraw& turning = rec_.draws()[1];
+    ASSERT_EQ(still.Stride, sizeof(Vertex));
+    ASSERT_GE(turning.Vertices.size(), 4 * sizeof(Vertex));
+    EXPECT_EQ(still.Textures[0], next_.Texture);
+    EXPECT_EQ(turning.Textures[0], background_.Texture);
+    // The new picture covers the screen (corners moved by the sprite's half pixel).
+    EXPECT_NEAR(quad(still, 0).x, -0.5f, 1e-3f);
+    EXPECT_NEAR(quad(still, 3).x, 799.5f, 1e-3f);
+    EXPECT_NEAR(quad(still, 3).y, 599.5f, 1e-3f);
+    // The old picture's bottom-left corner stays at the pivot, the top-left one has swung a
+    // quarter of the way round it: 600 * sin 45 to the side, 600 * (1 - cos 45) down.
+    const Vertex pivot = quad(turning, 2), top = quad(turning, 0);
+    EXPECT_NEAR(pivot.x, -0.5f, 1e-2f);
+    EXPECT_NEAR(pivot.y, 599.5f, 1e-2f);
+    EXPECT_NEAR(std::fabs(top.x + 0.5f), 424.26f, 0.05f);
+    EXPECT_NEAR(top.y + 0.5f, 175.74f, 0.05f);
+    EXPECT_EQ(pivot.c, 0x80FFFFFFu);
 }
 
 } // namespace

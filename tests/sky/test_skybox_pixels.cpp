@@ -4,12 +4,23 @@
 
 #include "qd_engine.h"
 
+#include "u_Encrypt.h"
+#include "u_texture.h"
+
+#include "Pictures.h"
+
 #include "GLWindow.h"
+#include "cairnfall_config.h"
 #include "d3d8/d3d8test.h"
 #include "support/TempDir.h"
+#include "vcl/Paths.h"
+
+#include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -143,6 +154,42 @@ TEST_F(SkyBoxPixels, TheSpinTurnsTheWholeSky) {
     box_.Render(D3DVECTOR{0, 0, 0}, 0, 1.0f, 0, 0, 0, 0, false);
     ASSERT_EQ(dev_->EndScene(), D3D_OK);
     EXPECT_EQ(Pixel(W / 2, H / 2), 0xFF0000u) << "the north face now lies east";
+}
+
+// The shipped day sky seen from inside across the edge of its north and east faces: the hills
+// and the sky run on across the edge without a step.
+TEST_F(SkyBoxPixels, TheShippedSkyRunsOnAcrossTheFaceEdges) {
+    const std::string saved = vcl::WorkingFolder();
+    vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
+    IDirect3DDevice8* const* savedCell = TextureDeviceCell;
+    TextureDeviceCell = &dev_;
+    box_.Load("TEXTURES\\SKYBOX\\DEFAULT", ".K7G", 30.0f, CAIRNFALL_CIPHER_KEY, false);
+    for (const TQDTexture& face : SkyBoxFaces)
+        ASSERT_NE(face.Texture, nullptr);
+    // Looking half-way between north and east the edge is the middle column; a little down,
+    // so the hills are in view.
+    Look({1, -0.2f, 1}, {0, 1, 0});
+    const auto px = D3D8ReadPixels(dev_, nullptr, 0, 0, W, H);
+    ASSERT_EQ(px.size(), size_t(W * H));
+    // Two columns either side of the edge differ only where an outline (a hill, a cloud)
+    // happens to cross between them, not all along it.
+    int stepRows = 0;
+    for (UINT y = 0; y < H; ++y) {
+        const DWORD l = px[y * W + W / 2 - 2], r = px[y * W + W / 2 + 1];
+        int worst = 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int((l >> shift) & 0xFF) - int((r >> shift) & 0xFF)));
+        stepRows += worst > 24;
+    }
+    EXPECT_LE(stepRows, 3) << "a step in the picture at the face edge";
+    if (const char* shots = std::getenv("CAIRNFALL_SHOTS")) {
+        std::vector<std::uint32_t> argb(px.begin(), px.end());
+        const vcl::Bytes png = mkdata::EncodePng(int(W), int(H), argb, false);
+        std::ofstream(std::string(shots) + "/skybox-north-east.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    TextureDeviceCell = savedCell;
+    vcl::SetWorkingFolder(saved);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ vcl::TStringList SettingsFileLines(const std::string& screenCode, int language, 
 
 // The meshes: stones, socket, ground, silhouette cell, markers and the add-on object (.K7M).
 void AddModels(DataSet& set, const std::string& contentDir);
+// The collision shapes of the ground, the default socket and the stone kinds (COLS\...).
+void AddCollisionShapes(DataSet& set, const std::string& contentDir);
 
 // The sky-box sets "DEFAULT" (.K7G) and "ZERO" (.K7P) and the screen backgrounds
 // "GRAPHICS\BACKPIC.K7G" and "GRAPHICS\SPLASH1.K7G" to "SPLASH3.K7G".

@@ -53,58 +53,57 @@ vcl::Bytes Paint(int w, int h, bool alpha, const Painter& paint) {
     return EncodePng(w, h, px, alpha);
 }
 
-// Side faces in the order N, E, S, W run on round the viewer from left to right, so the
-// azimuth t = face + u is continuous across the edges and the hills meet.
-double HillHeight(double t) {
-    const double a = t * kPi / 2.0;  // one full turn over the four sides
-    return 0.16 + 0.05 * std::sin(a * 3.0 + 0.7) + 0.035 * std::sin(a * 7.0 + 2.1) + 0.015 * std::sin(a * 17.0);
+// The direction from the box's centre through texel (u, v) of face f (N, E, S, W, U, D), as
+// the sky box lays its faces out: each picture upright seen from inside, its left edge left.
+void FaceDirection(int f, double u, double v, double& x, double& y, double& z) {
+    const double a = 2.0 * u - 1.0, b = 1.0 - 2.0 * v;
+    switch (f) {
+    case 0: x = a, y = b, z = 1; break;     // N
+    case 1: x = 1, y = b, z = -a; break;    // E
+    case 2: x = -a, y = b, z = -1; break;   // S
+    case 3: x = -1, y = b, z = a; break;    // W
+    case 4: x = a, y = 1, z = -b; break;    // U: its top edge lies south
+    default: x = a, y = -1, z = b; break;   // D: its top edge lies north
+    }
 }
 
-std::uint32_t DaySide(int face, int x, int y) {
-    const double u = (x + 0.5) / kFaceSize, v = (y + 0.5) / kFaceSize;  // v from the top
-    const Rgb zenith{40, 90, 190}, horizon{190, 215, 235}, hill{70, 110, 70}, far{120, 150, 130};
-    Rgb c = Mix(zenith, horizon, std::pow(v / 0.62, 1.6));
-    // A soft band of clouds.
-    const double t = face + u;
-    const double cloud = std::sin(t * kPi * 2.5 + 1.3) * std::sin(v * 21.0 + t * 4.0);
-    if (v > 0.25 && v < 0.5 && cloud > 0.55)
-        c = Mix(c, Rgb{250, 250, 252}, (cloud - 0.55) * 2.0);
-    // Far ridges, then the hills in front; the ground below the horizon.
-    const double ground = 1.0 - v;  // height above the bottom edge
-    if (ground < HillHeight(t * 1.3 + 0.4) + 0.08)
-        c = Mix(far, horizon, 0.25);
-    if (ground < HillHeight(t))
-        c = Mix(hill, Rgb{40, 70, 40}, (HillHeight(t) - ground) * 3.0);
+// The day sky as a function of direction only, so the six faces meet without a seam: azimuth
+// from north towards east, elevation above the horizon, both in radians.
+double Hills(double az) { return 0.10 + 0.04 * std::sin(3 * az + 0.7) + 0.025 * std::sin(7 * az + 2.1) + 0.01 * std::sin(17 * az); }
+double Ridges(double az) { return 0.15 + 0.04 * std::sin(4 * az + 1.1) + 0.02 * std::sin(9 * az + 0.3); }
+
+std::uint32_t Day(int f, int px, int py) {
+    double x, y, z;
+    FaceDirection(f, (px + 0.5) / kFaceSize, (py + 0.5) / kFaceSize, x, y, z);
+    const double az = std::atan2(x, z), el = std::atan2(y, std::sqrt(x * x + z * z));
+    const Rgb zenith{30, 75, 170}, horizon{190, 215, 235}, hill{70, 110, 70}, far{135, 160, 140};
+    Rgb c = Mix(horizon, zenith, std::pow(std::max(el, 0.0) / (kPi / 2), 0.55));
+    const double cloud = std::sin(az * 5 + 1.3) * std::sin(el * 14 + az * 3);
+    if (el > 0.25 && el < 0.6 && cloud > 0.55)
+        c = Mix(c, Rgb{250, 250, 252}, (cloud - 0.55) * 2.5);
+    // The sun, high in the north-east.
+    const double sx = std::sin(0.6) * std::cos(1.0), sy = std::sin(1.0), sz = std::cos(0.6) * std::cos(1.0);
+    const double len = std::sqrt(x * x + y * y + z * z);
+    const double toSun = std::acos(std::clamp((x * sx + y * sy + z * sz) / len, -1.0, 1.0));
+    if (toSun < 0.09)
+        c = Mix(Rgb{255, 250, 225}, c, std::pow(toSun / 0.09, 4.0));
+    if (el < Ridges(az))
+        c = Mix(far, horizon, 0.2);
+    if (el < Hills(az))
+        c = Mix(hill, Rgb{40, 70, 40}, (Hills(az) - el) * 4.0);
+    if (el < -0.05)
+        c = Mix(Rgb{50, 80, 45}, Rgb{70, 100, 55}, Hash(px / 4, py / 4, f));
     return Pack(c);
 }
 
-std::uint32_t DayUp(int x, int y) {
-    const double dx = (x + 0.5) / kFaceSize - 0.5, dy = (y + 0.5) / kFaceSize - 0.5;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    Rgb c = Mix(Rgb{30, 75, 170}, Rgb{40, 90, 190}, r * 1.4);
-    // The sun, a little off the middle.
-    const double sx = dx - 0.18, sy = dy + 0.12, sun = std::sqrt(sx * sx + sy * sy);
-    if (sun < 0.09)
-        c = Mix(Rgb{255, 250, 225}, c, std::pow(sun / 0.09, 4.0));
-    return Pack(c);
-}
-
-std::uint32_t DayDown(int x, int y) {
-    const double n = Hash(x / 4, y / 4, 7);
-    return Pack(Mix(Rgb{50, 80, 45}, Rgb{70, 100, 55}, n));
-}
-
-std::uint32_t Night(int face, int x, int y) {
-    const double v = (y + 0.5) / kFaceSize;
-    Rgb c;
-    if (face == 4)
-        c = Rgb{6, 8, 24};
-    else if (face == 5)
-        c = Rgb{10, 12, 18};
-    else
-        c = Mix(Rgb{6, 8, 24}, Rgb{28, 32, 60}, std::pow(v, 2.0));
-    if (face != 5 && Hash(x, y, face) > 0.996)
-        c = Mix(c, Rgb{255, 255, 240}, 0.6 + 0.4 * Hash(y, x, face + 11));
+// The night sky: dark towards the zenith, a little light at the horizon, scattered stars.
+std::uint32_t Night(int f, int px, int py) {
+    double x, y, z;
+    FaceDirection(f, (px + 0.5) / kFaceSize, (py + 0.5) / kFaceSize, x, y, z);
+    const double el = std::atan2(y, std::sqrt(x * x + z * z));
+    Rgb c = el < 0 ? Rgb{10, 12, 18} : Mix(Rgb{28, 32, 60}, Rgb{6, 8, 24}, std::pow(el / (kPi / 2), 0.5));
+    if (el > 0.02 && Hash(px, py, f) > 0.996)
+        c = Mix(c, Rgb{255, 255, 240}, 0.6 + 0.4 * Hash(py, px, f + 11));
     return Pack(c, 255);
 }
 
@@ -133,9 +132,7 @@ void AddSkyAndBackgrounds(DataSet& set, const std::string& /*contentDir*/) {
     for (int f = 0; f < 6; ++f) {
         const std::string letter(1, letters[f]);
         set.Add("TEXTURES\\SKYBOX\\DEFAULT" + letter + ".K7G", KeyKind::File,
-                Paint(kFaceSize, kFaceSize, false, [f](int x, int y) {
-                    return f < 4 ? DaySide(f, x, y) : f == 4 ? DayUp(x, y) : DayDown(x, y);
-                }));
+                Paint(kFaceSize, kFaceSize, false, [f](int x, int y) { return Day(f, x, y); }));
         set.Add("TEXTURES\\SKYBOX\\ZERO" + letter + ".K7P", KeyKind::File,
                 Paint(kFaceSize, kFaceSize, true, [f](int x, int y) { return Night(f, x, y); }));
     }

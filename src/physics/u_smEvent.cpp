@@ -1,0 +1,7 @@
+#include "u_smEvent.h"
+
+void TSMEvent::OnContactEnd() {
+    THVXMaterialEvent::OnContactEnd();
+    if (ContactCount > 0)
+        ContactMarker = 255;
+}
