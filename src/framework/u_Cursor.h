@@ -3,6 +3,8 @@
 // client area.
 #pragma once
 
+#include "u_texture.h"
+
 #include "d3d8/d3d8types.h"
 #include "win32/wintypes.h"
 
@@ -18,13 +20,17 @@ struct TCursorWindow {
     DWORD Height = 0;
 };
 
-// The two draws of the cursor picture, as the sprite engine offers them (positions in pixels).
+// The two sprite draws the cursor uses, as the sprite engine offers them (positions in pixels).
 class TCursorSprites {
 public:
     virtual ~TCursorSprites() = default;
-    virtual void DrawSprite(WORD x, WORD y, D3DCOLOR Color) = 0;
-    virtual void DrawSpriteSized(WORD x, WORD y, float W, float H, bool AsFactors, D3DCOLOR Color) = 0;
+    virtual void DrawSprite(WORD x, WORD y, const TQDTexture& Texture, D3DCOLOR Color) = 0;
+    virtual void DrawSpriteSized(WORD x, WORD y, float W, float H, const TQDTexture& Texture, bool AsFactors,
+                                 D3DCOLOR Color) = 0;
 };
+
+// The engine's sprite engine (nothing while the engine has none).
+TCursorSprites& EngineSprites();
 
 class TCursor {
 public:
@@ -40,10 +46,12 @@ public:
     void ConfineToWindow();
 
     // Where the cursor gets what it works with. The application points PointerPosition (the
-    // pointer in client pixels, kept from mouse messages) and Sprites at its shared state when
-    // it creates the cursor; SceneWindow reads the engine; the pointer calls are the window
-    // layer's unless a test puts its own in.
+    // pointer in client pixels, kept from mouse messages: MouseState.X, .Y) and Picture
+    // (CursorTexture; none draws nothing) at its shared state when it creates the cursor.
+    // Sprites and SceneWindow are the engine's, the pointer calls the window layer's, unless a
+    // test puts its own in.
     POINT (*PointerPosition)() = nullptr;
+    const TQDTexture* (*Picture)() = nullptr;
     TCursorSprites* Sprites = nullptr;
     TCursorWindow (*SceneWindow)() = nullptr;
     BOOL (*GetCursorPos)(POINT* Point) = nullptr;

@@ -582,6 +582,9 @@ TEST_F(Pixels, GeneratedCoordinatesAndTextureTransforms) {
     dev_->SetTransform(D3DTS_TEXTURE0, &shift);
     dev_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(120, 120, 0) & 0xFFFFFF);
+    shift._31 = 0.5f;  // only the matrix changes between these two draws
+    dev_->SetTransform(D3DTS_TEXTURE0, &shift);
+    EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(180, 120, 0) & 0xFFFFFF);
     dev_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     EXPECT_EQ(quad(0, 0, 0.3f, 0.1f) & 0xFFFFFF, D3DCOLOR_XRGB(60, 0, 0) & 0xFFFFFF);
     dev_->SetTexture(0, nullptr);
@@ -690,6 +693,39 @@ TEST_F(Pixels, LinearFogByDistance) {
             EXPECT_RGB_NEAR(Pixel(W / 2, H / 2), own, own, 255, 3);
         }
     }
+}
+
+
+TEST(PresentTest, StretchesTheBackBufferOverTheWindowTheRightWayUp) {
+    // A window twice the back buffer's size, as desktop full screen gives.
+    TestWindow window(2 * W, 2 * H);
+    ASSERT_TRUE(window.Ok());
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = WindowedParams(window.Handle(), W, H);
+    IDirect3DDevice8* dev = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), 0, &p, &dev), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0);
+    D3DRECT topLeft{0, 0, LONG(W / 2), LONG(H / 2)};
+    dev->Clear(1, &topLeft, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    UINT ww = 0, wh = 0;
+    auto shown = D3D8ReadWindow(dev, &ww, &wh);
+    ASSERT_EQ(ww, 2 * W);
+    ASSERT_EQ(wh, 2 * H);
+    ASSERT_EQ(shown.size(), size_t(ww) * wh);
+    EXPECT_EQ(shown[size_t(H / 2) * ww + W / 2] & 0xFFFFFF, 0xFF0000u) << "top-left quarter";
+    EXPECT_EQ(shown[size_t(H - 4) * ww + W - 4] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown[size_t(H + 4) * ww + W / 2] & 0xFFFFFF, 0x0000FFu) << "below it";
+    EXPECT_EQ(shown[size_t(H / 2) * ww + W + 4] & 0xFFFFFF, 0x0000FFu) << "right of it";
+    // Resources the application still holds outlive the device.
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    dev->SetTexture(0, t);
+    dev->SetTexture(0, nullptr);
+    dev->Release();
+    d3d->Release();
+    EXPECT_EQ(t->Release(), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The cursor: where its picture lands, and how the pointer is kept inside the window.
+#include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_input.h"
+#include "u_scene.h"
+#include "u_surface.h"
 
 #include "InputEvents.h"
+#include "d3d8/d3d8test.h"
 #include "win32/sdl_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace input_test;
@@ -17,15 +23,19 @@ struct SpriteCall {
     bool sized;
     WORD x, y;
     float w, h;
+    const TQDTexture* texture;
     bool asFactors;
     D3DCOLOR color;
 };
 
 class RecordingSprites : public TCursorSprites {
 public:
-    void DrawSprite(WORD x, WORD y, D3DCOLOR Color) override { calls.push_back({false, x, y, 0, 0, false, Color}); }
-    void DrawSpriteSized(WORD x, WORD y, float W, float H, bool AsFactors, D3DCOLOR Color) override {
-        calls.push_back({true, x, y, W, H, AsFactors, Color});
+    void DrawSprite(WORD x, WORD y, const TQDTexture& Texture, D3DCOLOR Color) override {
+        calls.push_back({false, x, y, 0, 0, &Texture, false, Color});
+    }
+    void DrawSpriteSized(WORD x, WORD y, float W, float H, const TQDTexture& Texture, bool AsFactors,
+                         D3DCOLOR Color) override {
+        calls.push_back({true, x, y, W, H, &Texture, AsFactors, Color});
     }
     std::vector<SpriteCall> calls;
 };
@@ -37,10 +47,13 @@ struct FakeDesk {
     POINT pointer{};            // screen position
     POINT clientPointer{};      // what the mouse messages said
     std::vector<POINT> moves;   // every SetCursorPos
+    TQDTexture picture;
+    const TQDTexture* cursorTexture = &picture;
 };
 FakeDesk* desk = nullptr;
 
 POINT FakePointerPosition() { return desk->clientPointer; }
+const TQDTexture* FakePicture() { return desk->cursorTexture; }
 TCursorWindow FakeScene() { return desk->scene; }
 BOOL FakeGetCursorPos(POINT* p) {
     *p = desk->pointer;
@@ -67,6 +80,7 @@ protected:
         fake.scene.Width = 640;
         fake.scene.Height = 480;
         cursor.PointerPosition = FakePointerPosition;
+        cursor.Picture = FakePicture;
         cursor.Sprites = &sprites;
         cursor.SceneWindow = FakeScene;
         cursor.GetCursorPos = FakeGetCursorPos;
@@ -103,6 +117,8 @@ TEST_F(CursorTest, ScaleOneDrawsAtOwnSizeOtherScalesOnBothAxes) {
     cursor.Draw(-4, -4, 1.25f, 0x80FFFFFF);
     ASSERT_EQ(sprites.calls.size(), 2u);
     EXPECT_FALSE(sprites.calls[0].sized);
+    EXPECT_EQ(sprites.calls[0].texture, &fake.picture);
+    EXPECT_EQ(sprites.calls[1].texture, &fake.picture);
     EXPECT_EQ(sprites.calls[0].color, 0xCCFF00FFu);
     const SpriteCall& big = sprites.calls[1];
     EXPECT_TRUE(big.sized);
@@ -112,6 +128,14 @@ TEST_F(CursorTest, ScaleOneDrawsAtOwnSizeOtherScalesOnBothAxes) {
     EXPECT_EQ(big.color, 0x80FFFFFFu);
     EXPECT_EQ(big.x, 196);  // the offset is not scaled with the picture
     EXPECT_EQ(big.y, 96);
+}
+
+TEST_F(CursorTest, NoPictureDrawsNothing) {
+    fake.cursorTexture = nullptr;
+    cursor.Draw(0, 0, 1.0f, 0xFFFFFFFF);
+    cursor.Picture = nullptr;
+    cursor.Draw(0, 0, 1.25f, 0xFFFFFFFF);
+    EXPECT_TRUE(sprites.calls.empty());
 }
 
 TEST_F(CursorTest, PointerOutsideTheClientAreaGoesBackToItsMiddle) {
@@ -170,4 +194,119 @@ TEST_F(CursorTest, PuttingThePointerBackIsNotMouseMovement) {
     EXPECT_EQ(input.MouseDX(), 0.0f);
     EXPECT_EQ(input.MouseDY(), 0.0f);
     DInputFeedEvent(FocusEvent(false));
+}
+
+TEST_F(CursorTest, ReadsTheWindowFromTheEnginesScene) {
+    TCursor plain;  // the scene is found through the engine
+    plain.GetCursorPos = FakeGetCursorPos;
+    plain.ClientToScreen = FakeClientToScreen;
+    plain.SetCursorPos = FakeSetCursorPos;
+    fake.pointer = POINT{901, 300};
+    plain.ConfineToWindow();  // no scene yet: nothing to keep the pointer in
+    EXPECT_TRUE(fake.moves.empty());
+
+    TBasisScene scene;
+    scene.Window = &fake.window;
+    scene.ClientRect = RECT{0, 0, 800, 600};
+    scene.Width = 800;
+    scene.Height = 600;
+    plain.ConfineToWindow();
+    ASSERT_EQ(fake.moves.size(), 1u);
+    EXPECT_EQ(fake.moves[0].x, 100 + 400);
+    EXPECT_EQ(fake.moves[0].y, 50 + 300);
+    scene.Fullscreen = true;
+    fake.pointer = POINT{901, 300};
+    plain.ConfineToWindow();
+    EXPECT_EQ(fake.moves.size(), 1u);
+}
+
+namespace {
+
+// The engine with its sprite engine on a recording device of 800 x 600.
+class CursorOnDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        d3d_ = D3D8CreateRecordingObject();
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferWidth = 800;
+        p.BackBufferHeight = 600;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.Windowed = 1;
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device_), D3D_OK);
+        sprites_.Init(device_);
+        savedEngine_ = Engine;
+        Engine = &engine_;
+        engine_.Sprites = &sprites_;
+        IDirect3DTexture8* t = nullptr;
+        ASSERT_EQ(device_->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        picture_.Texture = t;
+        picture_.Width = 32;
+        picture_.Height = 32;
+        picture = &picture_;
+        pointer = POINT{3, 2};
+        cursor_.PointerPosition = [] { return pointer; };
+        cursor_.Picture = [] { return picture; };
+    }
+    void TearDown() override {
+        engine_.Sprites = nullptr;
+        Engine = savedEngine_;
+        picture_.ReleaseTexture();
+        sprites_.Release();
+        if (device_) device_->Release();
+        d3d_->Release();
+    }
+
+    // The screen rectangle of the one quad the cursor drew: left, top, right, bottom.
+    std::vector<float> DrawnQuad() {
+        struct Vertex {
+            float x, y, z, rhw;
+            D3DCOLOR c;
+            float u, v;
+        };
+        std::vector<D3D8RecordedDraw>& draws = *D3D8RecordedDraws(device_);
+        EXPECT_EQ(draws.size(), 1u);
+        if (draws.size() != 1 || draws[0].Stride != sizeof(Vertex) || draws[0].Vertices.size() < 4 * sizeof(Vertex))
+            return {};
+        EXPECT_EQ(draws[0].Textures[0], picture_.Texture);
+        std::vector<Vertex> v(4);
+        std::memcpy(v.data(), draws[0].Vertices.data(), 4 * sizeof(Vertex));
+        float l = v[0].x, t = v[0].y, r = v[0].x, b = v[0].y;
+        for (const Vertex& q : v) {
+            l = std::min(l, q.x), r = std::max(r, q.x);
+            t = std::min(t, q.y), b = std::max(b, q.y);
+        }
+        color = v[0].c;
+        draws.clear();
+        return {l + 0.5f, t + 0.5f, r + 0.5f, b + 0.5f};  // the sprite's half-pixel shift undone
+    }
+
+    static POINT pointer;
+    static const TQDTexture* picture;
+    D3DCOLOR color = 0;
+    IDirect3D8* d3d_ = nullptr;
+    IDirect3DDevice8* device_ = nullptr;
+    TQDEngine engine_;
+    TQDEngine* savedEngine_ = nullptr;
+    TQDSpriteEngine sprites_;
+    TQDTexture picture_;
+    TCursor cursor_;
+};
+POINT CursorOnDevice::pointer;
+const TQDTexture* CursorOnDevice::picture = nullptr;
+
+} // namespace
+
+TEST_F(CursorOnDevice, HotSpotClampAndScaleOnTheScreen) {
+    sprites_.BeginDraw();
+    D3D8RecordedDraws(device_)->clear();
+    cursor_.Draw(-8, -8, 1.0f, 0xCCFF00FF);
+    EXPECT_EQ(DrawnQuad(), (std::vector<float>{0, 0, 32, 32}));
+    EXPECT_EQ(color, 0xCCFF00FFu);
+
+    pointer = POINT{100, 60};
+    cursor_.Draw(-8, -8, 1.25f, 0xFFFFFFFF);
+    EXPECT_EQ(DrawnQuad(), (std::vector<float>{92, 52, 132, 92}));  // 40 x 40 from (92, 52)
+    sprites_.EndDraw();
 }

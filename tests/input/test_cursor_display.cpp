@@ -1,6 +1,7 @@
 // The cursor and the input engine on a real window (run under Xvfb).
 #include "u_Cursor.h"
 #include "u_input.h"
+#include "u_scene.h"
 
 #include "win32/sdl_window.h"
 #include "win32/win32.h"
@@ -23,16 +24,6 @@ void Pump(int rounds = 30) {
     }
 }
 
-HWND sceneWindow = nullptr;
-TCursorWindow RealScene() {
-    TCursorWindow w;
-    w.Window = sceneWindow;
-    GetClientRect(sceneWindow, &w.ClientRect);
-    w.Width = static_cast<DWORD>(w.ClientRect.right);
-    w.Height = static_cast<DWORD>(w.ClientRect.bottom);
-    return w;
-}
-
 } // namespace
 
 TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) {
@@ -45,7 +36,12 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     HWND h = CreateWindowA("Cursor", "Cursor", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 80, 320, 240, nullptr, 0,
                            nullptr, nullptr);
     ASSERT_NE(h, nullptr);
-    sceneWindow = h;
+    // The engine's scene as it stands after creating its window: the cursor reads it.
+    TBasisScene scene;
+    scene.Window = h;
+    scene.Width = 320;
+    scene.Height = 240;
+    ASSERT_TRUE(GetClientRect(h, &scene.ClientRect));
     SDL_RaiseWindow(h->sdl);
     Pump();
     ASSERT_EQ(SDL_GetKeyboardFocus(), h->sdl);
@@ -53,7 +49,6 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     TQDInputEngine input(h);
     ASSERT_TRUE(input.Ready);
     TCursor cursor;
-    cursor.SceneWindow = RealScene;
 
     POINT origin{0, 0};
     ASSERT_TRUE(ClientToScreen(h, &origin));
@@ -88,7 +83,14 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     EXPECT_EQ(p.x, origin.x + 319);
     EXPECT_EQ(p.y, origin.y + 239);
 
+    // In full screen the pointer is never moved.
+    scene.Fullscreen = true;
+    ASSERT_TRUE(SetCursorPos(origin.x + 400, origin.y + 120));
+    Pump();
+    cursor.ConfineToWindow();
+    Pump();
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, origin.x + 400);
+
     input.Shutdown();
-    EXPECT_TRUE(DestroyWindow(h));
-    win32::ResetForTests();
 }

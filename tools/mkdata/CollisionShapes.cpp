@@ -4,6 +4,7 @@
 #include "Generators.h"
 #include "ModelsStones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -127,6 +128,21 @@ std::vector<ColPrimitive> StoneCollision(const StoneShape& s) {
                 Part(-1.0f, 0.0f, 1.0f, 0.5f, s.depth)};
     if (name == "LPIECE")
         return {Part(-0.75f, -0.5f, -0.25f, 0.5f, s.depth), Part(-0.25f, -0.5f, 0.75f, 0.0f, s.depth)};
+    // A rectangle is a box: boxes stack steadier than hulls of the same corners.
+    if (s.outline.size() == 4) {
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const auto& p : s.outline) {
+            x0 = std::min(x0, p[0]);
+            x1 = std::max(x1, p[0]);
+            y0 = std::min(y0, p[1]);
+            y1 = std::max(y1, p[1]);
+        }
+        bool rectangle = true;
+        for (const auto& p : s.outline)
+            rectangle = rectangle && (p[0] == x0 || p[0] == x1) && (p[1] == y0 || p[1] == y1);
+        if (rectangle)
+            return {Part(x0, y0, x1, y1, s.depth)};
+    }
     return {ExtrudedHull(s.outline, s.depth)};
 }
 

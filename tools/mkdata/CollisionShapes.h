@@ -36,7 +36,8 @@ vcl::Bytes WriteCollisionShape(const std::vector<ColPrimitive>& primitives);
 
 struct StoneShape;
 // The collision shape of a demo stone kind ("COLS\STONES\<number>.COL"): the model's own
-// prism, as one hull, or as boxes where its cross-section is concave.
+// prism, as a box where its cross-section is a rectangle, as boxes where it is concave, as one
+// hull otherwise.
 std::vector<ColPrimitive> StoneCollision(const StoneShape& shape);
 
 } // namespace mkdata

@@ -575,7 +575,7 @@ HRESULT DeviceBase::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
-    Log("Reset");
+    if (logging_) Log("Reset");
     if (!params) return D3DERR_INVALIDCALL;
     if (coop_ == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
     // Everything the device holds goes back to its defaults first, as on the original.
@@ -614,7 +614,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*) {
-    Log("Present");
+    if (logging_) Log("Present");
     if (coop_ != D3D_OK) return D3DERR_DEVICELOST;
     if (inScene_) return D3DERR_INVALIDCALL;
     return BackendPresent();
@@ -631,7 +631,7 @@ HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurfa
 
 HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture8** texture) {
-    Log("CreateTexture " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
+    if (logging_) Log("CreateTexture " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
         " " + Hex(usage) + " " + Hex(format) + " " + std::to_string(pool));
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
@@ -646,7 +646,7 @@ HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
 
 HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** buffer) {
-    Log("CreateVertexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + Hex(fvf) + " " +
+    if (logging_) Log("CreateVertexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + Hex(fvf) + " " +
         std::to_string(pool));
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
@@ -658,7 +658,7 @@ HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
 
 HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** buffer) {
-    Log("CreateIndexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + Hex(format) + " " +
+    if (logging_) Log("CreateIndexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + Hex(format) + " " +
         std::to_string(pool));
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
@@ -671,7 +671,7 @@ HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 
 HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
                                               IDirect3DSurface8** surface) {
-    Log("CreateDepthStencilSurface " + std::to_string(width) + " " + std::to_string(height) + " " + Hex(format) +
+    if (logging_) Log("CreateDepthStencilSurface " + std::to_string(width) + " " + std::to_string(height) + " " + Hex(format) +
         " " + std::to_string(ms));
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
@@ -683,7 +683,7 @@ HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 }
 
 HRESULT DeviceBase::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depthStencil) {
-    Log("SetRenderTarget");
+    if (logging_) Log("SetRenderTarget");
     Surface* t = target ? dynamic_cast<Surface*>(target) : target_;
     Surface* d = depthStencil ? dynamic_cast<Surface*>(depthStencil) : nullptr;
     if (!t || (depthStencil && !d)) return D3DERR_INVALIDCALL;
@@ -722,21 +722,21 @@ HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
 }
 
 HRESULT DeviceBase::BeginScene() {
-    Log("BeginScene");
+    if (logging_) Log("BeginScene");
     if (inScene_) return D3DERR_INVALIDCALL;
     inScene_ = true;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::EndScene() {
-    Log("EndScene");
+    if (logging_) Log("EndScene");
     if (!inScene_) return D3DERR_INVALIDCALL;
     inScene_ = false;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    Log("Clear " + std::to_string(count) + " " + Hex(flags) + " " + Hex(color) + " " + std::to_string(z) + " " +
+    if (logging_) Log("Clear " + std::to_string(count) + " " + Hex(flags) + " " + Hex(color) + " " + std::to_string(z) + " " +
         std::to_string(stencil));
     if (count > 0 && !rects) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_) return D3DERR_INVALIDCALL;
@@ -750,14 +750,17 @@ static bool TransformSlot(D3DTRANSFORMSTATETYPE s) {
 }
 
 HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
-    Log("SetTransform " + std::to_string(state));
+    if (logging_) Log("SetTransform " + std::to_string(state));
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) world_ = *m;
     else if (state == D3DTS_VIEW) {
         view_ = *m;
         dirty_ |= DirtyLights;
     } else if (state == D3DTS_PROJECTION) projection_ = *m;
-    else textureMatrix_[state - D3DTS_TEXTURE0] = *m;
+    else {
+        textureMatrix_[state - D3DTS_TEXTURE0] = *m;
+        dirty_ |= DirtyStages;  // applied with the stage's coordinates
+    }
     dirty_ |= DirtyTransforms;
     return D3D_OK;
 }
@@ -772,7 +775,7 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
 }
 
 HRESULT DeviceBase::SetViewport(const D3DVIEWPORT8* vp) {
-    Log("SetViewport");
+    if (logging_) Log("SetViewport");
     if (!vp || !target_) return D3DERR_INVALIDCALL;
     if (vp->Width == 0 || vp->Height == 0 || vp->X > target_->Width || vp->Y > target_->Height ||
         vp->Width > target_->Width - vp->X || vp->Height > target_->Height - vp->Y)
@@ -789,7 +792,7 @@ HRESULT DeviceBase::GetViewport(D3DVIEWPORT8* vp) {
 }
 
 HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* m) {
-    Log("SetMaterial");
+    if (logging_) Log("SetMaterial");
     if (!m) return D3DERR_INVALIDCALL;
     material_ = *m;
     dirty_ |= DirtyMaterial;
@@ -805,7 +808,7 @@ HRESULT DeviceBase::GetMaterial(D3DMATERIAL8* m) {
 constexpr DWORD kMaxLightIndex = 1024;
 
 HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT8* light) {
-    Log("SetLight " + std::to_string(index));
+    if (logging_) Log("SetLight " + std::to_string(index));
     if (!light || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
@@ -823,7 +826,7 @@ HRESULT DeviceBase::GetLight(DWORD index, D3DLIGHT8* light) {
 }
 
 HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
-    Log("LightEnable " + std::to_string(index) + " " + std::to_string(enable ? 1 : 0));
+    if (logging_) Log("LightEnable " + std::to_string(index) + " " + std::to_string(enable ? 1 : 0));
     if (index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (lights_.size() <= index) lights_.resize(index + 1);
     LightSlot& slot = lights_[index];
@@ -847,7 +850,7 @@ HRESULT DeviceBase::GetLightEnable(DWORD index, BOOL* enable) {
 }
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    Log("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+    if (logging_) Log("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     if (rs_[state] != value) {
         rs_[state] = value;
@@ -867,7 +870,7 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    Log("SetTexture " + std::to_string(stage) + (texture ? " set" : " none"));
+    if (logging_) Log("SetTexture " + std::to_string(stage) + (texture ? " set" : " none"));
     if (stage >= D3DTSS_STAGES) return D3DERR_INVALIDCALL;
     Texture* t = nullptr;
     if (texture) {
@@ -889,7 +892,7 @@ HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 }
 
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
+    if (logging_) Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
     if (stage >= D3DTSS_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
     if (tss_[stage][type] != value) {
         tss_[stage][type] = value;
@@ -906,7 +909,7 @@ HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceBase::SetVertexShader(DWORD fvf) {
-    Log("SetVertexShader " + Hex(fvf));
+    if (logging_) Log("SetVertexShader " + Hex(fvf));
     if (D3DFVFSize(fvf) == 0) return D3DERR_INVALIDCALL;
     if ((fvf_ & D3DFVF_XYZRHW) != (fvf & D3DFVF_XYZRHW)) dirty_ |= DirtyTransforms | DirtyLights;
     fvf_ = fvf;
@@ -920,7 +923,7 @@ HRESULT DeviceBase::GetVertexShader(DWORD* fvf) {
 }
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
-    Log("SetStreamSource " + std::to_string(stream) + (buffer ? " set " : " none ") + std::to_string(stride));
+    if (logging_) Log("SetStreamSource " + std::to_string(stream) + (buffer ? " set " : " none ") + std::to_string(stride));
     if (stream != 0) return D3DERR_INVALIDCALL;
     VertexBuffer* b = nullptr;
     if (buffer) {
@@ -935,7 +938,7 @@ HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
 }
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
-    Log("SetIndices" + std::string(indices ? " set " : " none ") + std::to_string(baseVertexIndex));
+    if (logging_) Log("SetIndices" + std::string(indices ? " set " : " none ") + std::to_string(baseVertexIndex));
     IndexBuffer* b = nullptr;
     if (indices) {
         b = dynamic_cast<IndexBuffer*>(indices);
@@ -956,7 +959,7 @@ HRESULT DeviceBase::CheckDraw(const DrawSource& d) {
 }
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    Log("DrawPrimitive " + std::to_string(type) + " " + std::to_string(startVertex) + " " +
+    if (logging_) Log("DrawPrimitive " + std::to_string(type) + " " + std::to_string(startVertex) + " " +
         std::to_string(primitiveCount));
     if (!stream_ || stream_->Locked) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, fvf_, streamStride_, stream_->Data.data(), stream_, startVertex,
@@ -970,7 +973,7 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 
 HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
                                          UINT primitiveCount) {
-    Log("DrawIndexedPrimitive " + std::to_string(type) + " " + std::to_string(minIndex) + " " +
+    if (logging_) Log("DrawIndexedPrimitive " + std::to_string(type) + " " + std::to_string(minIndex) + " " +
         std::to_string(numVertices) + " " + std::to_string(startIndex) + " " + std::to_string(primitiveCount));
     if (!stream_ || !indices_ || stream_->Locked || indices_->Locked) return D3DERR_INVALIDCALL;
     UINT count = VertexCountOf(type, primitiveCount);
@@ -991,7 +994,7 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
 }
 
 HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
-    Log("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(primitiveCount) + " " +
+    if (logging_) Log("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(primitiveCount) + " " +
         std::to_string(stride));
     if (!data) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, fvf_, stride, static_cast<const BYTE*>(data), nullptr, 0,

@@ -306,6 +306,7 @@ protected:
     virtual void BackendDraw(const DrawSource& draw) = 0;
     virtual void BackendTargetChanged() {}
     virtual void Log(const std::string& line) {}
+    bool logging_ = false;  // the recording back end keeps a log of the calls
     // Called once by the back end's destructor before the state goes away.
     void ReleaseAll();
 

@@ -239,6 +239,25 @@ public:
         return out;
     }
 
+    std::vector<DWORD> ReadWindow(UINT* width, UINT* height) {
+        Current();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_->sdl, &w, &h);
+        if (width) *width = UINT(w);
+        if (height) *height = UINT(h);
+        if (w <= 0 || h <= 0) return {};
+        std::vector<DWORD> rows(static_cast<size_t>(w) * h), out(rows.size());
+        BlitToWindow();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFbo_);
+        for (int y = 0; y < h; ++y)  // the window's rows run bottom first
+            std::memcpy(&out[size_t(y) * w], &rows[size_t(h - 1 - y) * w], size_t(w) * 4);
+        return out;
+    }
+
     template <typename T>
     std::vector<T> ReadDepthStencil(GLenum what, GLenum type, UINT x, UINT y, UINT w, UINT h) {
         Current();
@@ -374,8 +393,9 @@ protected:
         glEnable(GL_SCISSOR_TEST);
     }
 
-    HRESULT BackendPresent() override {
-        Current();
+    // The back buffer stretched over the whole window; our rows run top first, the window's
+    // bottom first.
+    void BlitToWindow() {
         Resolve();
         GLuint src = bbResolveFbo_ ? bbResolveFbo_ : bbFbo_;
         int dw = 0, dh = 0;
@@ -384,12 +404,16 @@ protected:
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Stretched over the whole window; our rows run top first, the window's bottom first.
         glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                           (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
-        SDL_GL_SwapWindow(window_->sdl);
         glBindFramebuffer(GL_FRAMEBUFFER, boundFbo_);
         glEnable(GL_SCISSOR_TEST);
+    }
+
+    HRESULT BackendPresent() override {
+        Current();
+        BlitToWindow();
+        SDL_GL_SwapWindow(window_->sdl);
         return D3D_OK;
     }
 
@@ -555,6 +579,7 @@ protected:
         }
         t->Dirty = false;
         boundTextures_[activeUnit_] = t->Name;
+        dirty_ |= DirtyTextures;  // the active unit's binding changed
     }
 
     void EnsureBuffer(ResourceCore* r, const std::vector<BYTE>& data, GLenum target) {
@@ -969,7 +994,12 @@ protected:
             dirty_ |= DirtyMaterial;
         }
         ApplyTransforms(pre);
-        ApplyStages(pre);
+        // Stage setup is redone only when something it reads changed.
+        bool stagesStale = (dirty_ & (DirtyStages | DirtyTextures)) || pre != lastPretransformed_ || programOn_;
+        for (DWORD st = 0; st < D3DTSS_STAGES && !stagesStale; ++st)
+            stagesStale = textures_[st] && textures_[st]->Dirty;
+        if (stagesStale) ApplyStages(pre);
+        lastPretransformed_ = pre;
         unsigned applied = DirtyViewport | DirtyRender | DirtyTransforms | DirtyStages | DirtyTextures;
         if (lit) applied |= DirtyLights | DirtyMaterial;
         dirty_ &= ~applied;
@@ -1082,6 +1112,7 @@ private:
     int glLightsOn_ = 0;
     std::vector<float> positions_;
     DWORD activeUnit_ = 0;
+    bool lastPretransformed_ = false;
 
     void ActiveUnit(DWORD s) {
         glActiveTexture(GL_TEXTURE0 + s);
@@ -1159,6 +1190,11 @@ std::vector<DWORD> D3D8ReadPixels(IDirect3DDevice8* device, IDirect3DSurface8* s
     if (surface && (!s || (s->Kind != d3d8impl::SurfaceKind::BackBuffer && s->Kind != d3d8impl::SurfaceKind::TextureLevel)))
         return {};
     return d->ReadPixels(s, x, y, w, h);
+}
+
+std::vector<DWORD> D3D8ReadWindow(IDirect3DDevice8* device, UINT* width, UINT* height) {
+    auto* d = dynamic_cast<d3d8impl::GLDevice*>(device);
+    return d ? d->ReadWindow(width, height) : std::vector<DWORD>{};
 }
 
 std::vector<float> D3D8ReadDepth(IDirect3DDevice8* device, UINT x, UINT y, UINT w, UINT h) {

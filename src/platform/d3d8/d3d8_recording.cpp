@@ -11,6 +11,7 @@ class RecordingDevice final : public DeviceBase {
 public:
     RecordingDevice(ObjectBase* object, HWND window, DWORD behavior, const D3DPRESENT_PARAMETERS& params)
         : DeviceBase(object, window, behavior, params) {
+        logging_ = true;
         MakeDeviceSurfaces();
     }
     ~RecordingDevice() override { ReleaseAll(); }

@@ -48,3 +48,7 @@ std::vector<DWORD> D3D8ReadPixels(IDirect3DDevice8* device, IDirect3DSurface8* s
                                   UINT width, UINT height);  // 0xAARRGGBB
 std::vector<float> D3D8ReadDepth(IDirect3DDevice8* device, UINT x, UINT y, UINT width, UINT height);
 std::vector<BYTE> D3D8ReadStencil(IDirect3DDevice8* device, UINT x, UINT y, UINT width, UINT height);
+
+// The picture Present puts in the device's window (the same copy, without the swap; OpenGL back
+// end, empty on another), rows top first, at the window's own size.
+std::vector<DWORD> D3D8ReadWindow(IDirect3DDevice8* device, UINT* width, UINT* height);
