@@ -9,6 +9,8 @@
 
 #include "qd_engine.h"
 #include "u_Cursor.h"
+#include "u_Effects.h"
+#include "u_SkyBox.h"
 #include "u_camera.h"
 
 #include "audio/mmsystem.h"
@@ -98,7 +100,7 @@ void SetCameraAspect(float aspect) {
 void DeviceReady() {
     Engine->SetDirectionalLight(D3DCOLORVALUE{1, 1, 1, 0}, D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 0},
                                 D3DCOLORVALUE{0, 0, 0, 0}, D3DVECTOR{2.3f, -45.9f, 6.0f}, 0.0f, 0);
-    CheckSystem->CreateReflectionTarget(Engine->Device, Engine->BumpEnvMap, 512);
+    CheckSystem->CreateReflectionTarget(512);
     const bool wide = WideDesktop && Engine->Fullscreen && DesktopHeight > 0;
     SetCameraAspect(wide ? float(DesktopWidth) / float(DesktopHeight)
                          : float(Engine->Width) / float(std::max<DWORD>(Engine->Height, 1)));
@@ -137,11 +139,7 @@ void BindEngineServices() {
         Engine->Brightness = value;
         Engine->SetBrightness(value);
     };
-    ScreenServices.UpdateAspectRatio = [] {
-        bool wide = false;
-        SetCameraAspect(AspectFor(Engine->Fullscreen, DesktopWidth, DesktopHeight, Engine->Width, Engine->Height, wide));
-        return wide;
-    };
+    ScreenServices.UpdateAspectRatio = [] { return CheckSystem->UpdateAspectRatio(); };
 }
 
 } // namespace
@@ -164,6 +162,8 @@ void MainProgram() {
     Variables = new TVariables;
     Cipher = new TEncrypt;
     CheckSystem = new TCheckSystem;
+    Effects = new TEffects;
+    SkyBox = new TSkyBox;
     Menu = new TMenu;
     Cursor = new TCursor;
 
@@ -215,13 +215,7 @@ void MainProgram() {
     }
 
     // 10. What the device can do in the chosen mode decides the anti-aliasing level.
-    {
-        const TD3DAdapterInfo& adapter = Engine->Graphics.Adapters[Engine->Graphics.CurrentAdapter];
-        const TD3DDeviceInfo& device = adapter.Devices[adapter.CurrentDevice];
-        CheckSystem->CheckMultiSampleTypes(Engine->D3D, Engine->Graphics.CurrentAdapter, device.DeviceType,
-                                           Engine->BackBufferDesc.Format,
-                                           device.Modes[device.CurrentMode].DepthStencilFormat);
-    }
+    CheckSystem->CheckMultiSampleTypes();
     DropUnsupportedAntiAliasing(Engine->Fullscreen);
     MultiSampleCaps.EditLevel = MultiSampleCaps.AntiAliasLevel;
 

@@ -100,6 +100,13 @@ public:
     // and its own depth/stencil surface) on devices with bump-environment mapping.
     // ReflectionTargetReady tells whether every part was made.
     void CreateReflectionTarget(IDirect3DDevice8* device, bool bumpEnvMap, std::uint16_t size);
+
+    // The same three for the engine's own device.
+    void CheckMultiSampleTypes();
+    void CreateReflectionTarget(std::uint16_t size);
+    // Gives the camera the aspect of the engine's mode (the desktop's in wide fullscreen) with
+    // its field of view and the planes 5 and 400; returns whether the desktop is wide.
+    bool UpdateAspectRatio();
 };
 
 // Releases the reflection render target and the surfaces saved during the reflection pass.

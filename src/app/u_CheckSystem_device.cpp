@@ -4,6 +4,8 @@
 
 #include "u_Variables.h"
 
+#include "qd_engine.h"
+#include "u_camera.h"
 #include "u_resolution.h"
 
 #include "d3d8/d3d8.h"
@@ -119,4 +121,30 @@ int DesktopBitsOfFirstAdapter() {
     default:
         return 16;
     }
+}
+
+void TCheckSystem::CheckMultiSampleTypes() {
+    if (!Engine || Engine->Graphics.NumAdapters == 0)
+        return;
+    const TD3DAdapterInfo& adapter = Engine->Graphics.Adapters[Engine->Graphics.CurrentAdapter];
+    if (adapter.NumDevices == 0)
+        return;
+    const TD3DDeviceInfo& device = adapter.Devices[adapter.CurrentDevice];
+    CheckMultiSampleTypes(Engine->D3D, Engine->Graphics.CurrentAdapter, device.DeviceType, Engine->BackBufferDesc.Format,
+                          device.Modes[device.CurrentMode].DepthStencilFormat);
+}
+
+void TCheckSystem::CreateReflectionTarget(std::uint16_t size) {
+    if (Engine)
+        CreateReflectionTarget(Engine->Device, Engine->BumpEnvMap, size);
+}
+
+bool TCheckSystem::UpdateAspectRatio() {
+    if (!Engine)
+        return false;
+    bool wide = false;
+    const float aspect = AspectFor(Engine->Fullscreen, DesktopWidth, DesktopHeight, Engine->Width, Engine->Height, wide);
+    if (Camera)
+        Camera->SetProjection(Camera->Fov, aspect, 5.0f, 400.0f);
+    return wide;
 }

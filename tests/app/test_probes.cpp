@@ -3,6 +3,8 @@
 #include "AppFixture.h"
 
 #include "Project1.h"
+#include "qd_engine.h"
+#include "u_camera.h"
 #include "u_music.h"
 
 #include "audio/mmsystem.h"
@@ -137,6 +139,45 @@ TEST_F(AppTest, MusicEngineIsStoppedAndFreed) {
     SoundCount = 2;
     StopAndFreeMusic();  // the engine was never started: every stop is refused, nothing breaks
     EXPECT_EQ(MusicEngine, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, AspectRatioReachesTheCamera) {
+    TQDEngine engine;
+    Engine = &engine;
+    TCamera camera(nullptr);
+    Camera = &camera;
+    camera.Fov = 0.7f;
+    struct Case {
+        bool fullscreen;
+        std::uint16_t dw, dh;
+        DWORD w, h;
+        float aspect;
+        bool wide;
+    };
+    const Case cases[] = {
+        {true, 1680, 1050, 1024, 768, 1.6f, true},
+        {false, 1680, 1050, 800, 600, 800.0f / 600.0f, false},
+        {true, 1024, 768, 800, 600, 800.0f / 600.0f, false},
+    };
+    TCheckSystem checks;
+    for (const Case& c : cases) {
+        engine.Fullscreen = c.fullscreen;
+        engine.Width = c.w;
+        engine.Height = c.h;
+        DesktopWidth = c.dw;
+        DesktopHeight = c.dh;
+        EXPECT_EQ(checks.UpdateAspectRatio(), c.wide);
+        EXPECT_FLOAT_EQ(camera.Aspect, c.aspect);
+        EXPECT_FLOAT_EQ(camera.Fov, 0.7f) << "the field of view stays";
+        EXPECT_FLOAT_EQ(camera.Near, 5.0f);
+        EXPECT_FLOAT_EQ(camera.Far, 400.0f);
+    }
+    Camera = nullptr;
+    Engine = nullptr;
 }
 
 } // namespace

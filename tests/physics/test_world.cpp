@@ -319,3 +319,38 @@ TEST(Contacts, ResolveBodiesRaisesBodyDataMissingAfterTakingTheFirstBody) {
 }
 
 } // namespace
+
+namespace {
+
+// Stones are never put to rest, yet a straight column settles and stays.
+TEST(Stacking, AStraightColumnComesToRestAndStays) {
+    Scene scene;
+    scene.stoneMaterial->SetFriction(scene.stoneMaterial->GetGroupID(), 0.8f, 0.8f);
+    scene.groundMaterial->SetFriction(scene.stoneMaterial->GetGroupID(), 0.8f, 0.8f);
+    for (int i = 0; i < 10; ++i)
+        scene.AddStone(Translation(0, 0.25f + 0.5f * i, 0));
+    scene.Run(3.0f);
+    float fastest = 0;
+    for (int f = 0; f < 3 * 61; ++f) {
+        scene.world.Update(1.0f / 61.0f);
+        for (const auto& b : scene.bodies) {
+            D3DVECTOR v;
+            b->GetVelocity(v);
+            fastest = std::max(fastest, Length(v));
+        }
+    }
+    EXPECT_LT(fastest, 0.01f);
+    EXPECT_NEAR(Scene::PositionOf(*scene.bodies.back()).y, 4.75f, 0.01f);
+}
+
+// The damping of slow bodies must not hold up a stone whose centre lies beyond its support.
+TEST(Stacking, AnOverhangingStoneFallsOff) {
+    Scene scene;
+    auto block = scene.MakeBox(1, 1, 1, Translation(0, 0.5f, 0), 0.0f, scene.groundMaterial->GetGroupID());
+    TZRBody& stone = scene.AddStone(Translation(0.65f, 1.25f, 0));  // its centre 0.15 beyond the edge
+    scene.Run(3.0f);
+    EXPECT_LT(Scene::PositionOf(stone).y, 0.6f);
+    block.reset();
+}
+
+} // namespace

@@ -23,7 +23,8 @@ constexpr btScalar kWarmStarting = 0.9f;
 constexpr btScalar kContactBreaking = 0.02f;
 constexpr btScalar kErpSoft = 0.1f;            // contact error reduction: kErpMin + kErpSoft * (1 - softness)
 constexpr btScalar kErpMin = 0.05f;
-constexpr btScalar kRestSpeed = 0.05f;         // below this linear and angular speed ...
+constexpr btScalar kRestSpeed = 0.05f;         // below this linear speed (m/s) ...
+constexpr btScalar kRestSpin = 0.02f;          // ... and this angular speed (rad/s) ...
 constexpr btScalar kRestKeep = 0.3f;           // ... a body keeps this much of its speed per update
 constexpr btScalar kDamping = 0.1f;
 constexpr btScalar kHullMargin = 0.005f;
@@ -470,12 +471,12 @@ void NewtonUpdate(const NewtonWorld* world, float timestep) {
         before.push_back(b->rigid->getWorldTransform());
 
     w->dynamics.stepSimulation(timestep, 0, timestep);
-    // Rest damping: a body that barely moves loses most of its remaining speed, so that the
+    // Rest damping: a body that barely moves loses most of what speed it has, so that the
     // solver's small errors do not build up into a slow sway of a tall stack.
     for (NewtonBody* b : bodies) {
         btRigidBody* rb = b->rigid.get();
         if (b->Dynamic() && !b->leftWorld && rb->getLinearVelocity().length2() < kRestSpeed * kRestSpeed &&
-            rb->getAngularVelocity().length2() < kRestSpeed * kRestSpeed) {
+            rb->getAngularVelocity().length2() < kRestSpin * kRestSpin) {
             rb->setLinearVelocity(rb->getLinearVelocity() * kRestKeep);
             rb->setAngularVelocity(rb->getAngularVelocity() * kRestKeep);
         }

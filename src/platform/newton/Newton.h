@@ -34,7 +34,7 @@
 // Solver settings, tuned so that a column of 20 stones stands without ever putting bodies to
 // rest (bench_physics checks it; columns of 10 to 30 stones, friction 0.3 to 1.0 and frames of
 // 1/80 to 1/60 s were checked the same way while tuning: largest speed after 5 s below 0.012,
-// sinking below 0.009):
+// sinking below 0.01):
 // - the sequential impulse solver with 60 iterations, two friction directions per contact with
 //   the directions cached between steps, warm starting 0.9, split impulse for deep penetration;
 // - friction anchors on every body, so that a resting contact holds its place instead of
@@ -46,11 +46,12 @@
 //   three (an old deepest point would otherwise stay for good while a real corner is thrown
 //   out and found again on every step, each time without its warm-start impulse);
 // - linear and angular damping 0.1 for every body, and rest damping: after each step a body
-//   whose linear and angular speeds are both below 0.05 keeps 0.3 of them. Without it the
-//   solver's small errors grow into a slow sway of a tall column that never settles; with it a
-//   very slow start (a linear acceleration below about 2 m/s^2, or an angular one below about
-//   2 rad/s^2) creeps at under 1.5 cm/s (or rad/s) instead of speeding up, until the push grows
-//   or the body is touched.
+//   slower than 0.05 m/s and 0.02 rad/s keeps 0.3 of its speeds. Without it the solver's small
+//   errors grow into a slow sway of a tall column that never settles; with it a very slow start
+//   creeps instead of speeding up: a linear acceleration below about 2 m/s^2 (a glide) or an
+//   angular one below about 0.85 rad/s^2 (a stone of unit inertia whose centre lies less than
+//   about 0.09 beyond its support edge) moves at under 1.5 cm/s or 0.01 rad/s until the push
+//   grows or something touches it.
 // Auto-freeze off means the body is never deactivated (the game switches it off for every
 // body; with it on a resting body may sleep as Bullet decides).
 #pragma once
