@@ -1,4 +1,4 @@
-// The settings readers over any "FIRSTINT.CFG": whatever the file holds, the chosen mode is one
+// The settings readers over any "FIRSTINT.CFG" and "DEFRESO.TXT": whatever the file holds, the chosen mode is one
 // of the offered ones and every value stays within what the menu can show.
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FileCipherKey = SettingsCipherKey = 0;  // plain files: the input is the deciphered text
     AppServices.EndProcess = [](int) { __builtin_trap(); };
     vcl::WriteDataFile("FIRSTINT.CFG", data, size);
+    vcl::WriteDataFile("DEFRESO.TXT", data, size);
 
     DesktopDepth = 32;
     DisplayModes = vcl::TStringList{"9906400480", "9908000600", "16064004800", "32102407681"};

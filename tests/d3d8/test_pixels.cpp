@@ -696,6 +696,73 @@ TEST_F(Pixels, LinearFogByDistance) {
 }
 
 
+TEST_F(Pixels, ReflectionStagesPerturbAProjectedRenderTarget) {
+    // The reflection picture: left half red, right half green, drawn into a render target.
+    IDirect3DSurface8 *savedTarget = nullptr, *savedDepth = nullptr;
+    dev_->GetRenderTarget(&savedTarget);
+    dev_->GetDepthStencilSurface(&savedDepth);
+    IDirect3DTexture8* reflection = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &reflection),
+              D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    reflection->GetSurfaceLevel(0, &level);
+    IDirect3DSurface8* depth = nullptr;
+    dev_->CreateDepthStencilSurface(32, 32, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth);
+    ASSERT_EQ(dev_->SetRenderTarget(level, depth), D3D_OK);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1, 0);
+    D3DRECT left{0, 0, 16, 32};
+    dev_->Clear(1, &left, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
+    dev_->SetRenderTarget(savedTarget, savedDepth);
+
+    IDirect3DTexture8* stone = SolidTexture(0xFFFFFFFF);
+    auto draw = [&](D3DCOLOR distortion) {
+        IDirect3DTexture8* bump = SolidTexture(distortion);
+        dev_->SetTexture(0, bump);
+        dev_->SetTexture(1, reflection);
+        dev_->SetTexture(2, stone);
+        dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+        dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, D3DFloatBits(0.5f));
+        dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, D3DFloatBits(0.5f));
+        dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        dev_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        dev_->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        dev_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        dev_->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        dev_->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        dev_->SetTextureStageState(2, D3DTSS_TEXCOORDINDEX, 0);
+        // Camera-space x in -1..1 to u in 0..1, y to v turned upside down.
+        D3DMATRIX t{};
+        t._11 = 0.5f, t._22 = -0.5f, t._41 = 0.5f, t._42 = 0.5f;
+        dev_->SetTransform(D3DTS_TEXTURE1, &t);
+        dev_->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+        SceneVertex q[4] = {{-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}, {-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                            {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}, {1, 1, 0.5f, 0xFFFFFFFF, 1, 0}};
+        dev_->SetVertexShader(0x142);
+        Clear(0xFF000000);
+        EXPECT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(SceneVertex)), D3D_OK);
+        dev_->SetTexture(0, nullptr);
+        bump->Release();
+    };
+    draw(D3DCOLOR_ARGB(255, 128, 128, 0));  // no distortion
+    EXPECT_EQ(Pixel(W / 8, H / 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(W * 3 / 8, H / 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(W * 5 / 8, H / 2) & 0xFFFFFF, 0x00FF00u);
+    draw(D3DCOLOR_ARGB(255, 192, 128, 0));  // du 0.5 x 0.5: a quarter of the picture to the right
+    EXPECT_EQ(Pixel(W / 8, H / 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(W * 3 / 8, H / 2) & 0xFFFFFF, 0x00FF00u);
+    for (DWORD s = 0; s < 3; ++s) dev_->SetTexture(s, nullptr);
+    stone->Release();
+    level->Release();
+    depth->Release();
+    reflection->Release();
+    savedTarget->Release();
+    savedDepth->Release();
+}
+
 TEST(PresentTest, StretchesTheBackBufferOverTheWindowTheRightWayUp) {
     // A window twice the back buffer's size, as desktop full screen gives.
     TestWindow window(2 * W, 2 * H);
