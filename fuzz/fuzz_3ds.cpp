@@ -1,6 +1,10 @@
 // The 3DS reader on arbitrary bytes: it either refuses the data or returns a scene whose counts
-// match its arrays and whose faces name existing vertices.
+// match its arrays and whose faces name existing vertices; such a scene then builds a model on
+// the recording device.
 #include "u_qd3dsloader.h"
+#include "u_qdmodel.h"
+
+#include "d3d8/d3d8test.h"
 
 #include "vcl/Exceptions.h"
 
@@ -32,5 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (f.a < 0 || f.b < 0 || f.c < 0 || f.a >= o.VertexCount || f.b >= o.VertexCount || f.c >= o.VertexCount)
                 __builtin_trap();
     }
+    static IDirect3DDevice8* device = [] {
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferWidth = 64;
+        p.BackBufferHeight = 64;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.Windowed = 1;
+        IDirect3DDevice8* d = nullptr;
+        D3D8CreateRecordingObject()->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &d);
+        return d;
+    }();
+    ModelEngine.Device = &device;
+    TQDModel built;
+    if (built.BuildFromScene(model, false) != S_OK)
+        __builtin_trap();  // a scene the reader accepted always builds
+    built.SetFrame(50);
+    D3D8RecordedCalls(device)->clear();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "u_qdmodel.h"
 
+#include "qd_engine.h"
 #include "u_Encrypt.h"
 #include "u_helperfunctions.h"
 #include "u_typedefs.h"
@@ -12,11 +13,43 @@
 
 TModelEngineLink ModelEngine;
 
-IDirect3DDevice8* ModelDevice() { return ModelEngine.Device ? *ModelEngine.Device : nullptr; }
+IDirect3DDevice8* ModelDevice() {
+    if (ModelEngine.Device)
+        return *ModelEngine.Device;
+    return Engine ? Engine->Device : nullptr;
+}
+
+float ModelElapsedTime() {
+    if (ModelEngine.ElapsedTime)
+        return *ModelEngine.ElapsedTime;
+    return Engine ? Engine->ElapsedTime : 0.0f;
+}
+
+float ModelAppTime() {
+    if (ModelEngine.AppTime)
+        return *ModelEngine.AppTime;
+    return Engine ? Engine->AppTime : 0.0f;
+}
+
+D3DMATRIX* ModelWorldMatrix() {
+    if (ModelEngine.WorldMatrix)
+        return ModelEngine.WorldMatrix;
+    return Engine ? &Engine->WorldMatrix : nullptr;
+}
+
+UINT ModelBackBufferWidth() {
+    if (ModelEngine.BackBufferWidth)
+        return *ModelEngine.BackBufferWidth;
+    return Engine ? Engine->PresentParams.BackBufferWidth : 0;
+}
+
+UINT ModelBackBufferHeight() {
+    if (ModelEngine.BackBufferHeight)
+        return *ModelEngine.BackBufferHeight;
+    return Engine ? Engine->PresentParams.BackBufferHeight : 0;
+}
 
 namespace {
-
-float EngineTime(const float* t) { return t ? *t : 0.0f; }
 
 D3DXMATRIX Identity() { return IdentityMatrix; }
 
@@ -418,8 +451,8 @@ void TQDModel::SetMatrix(const D3DXMATRIX& M) {
     ColumnZ = D3DXVECTOR3(M._13, M._23, M._33);
     ColumnY = D3DXVECTOR3(M._12, M._22, M._32);
     ColumnX = D3DXVECTOR3(M._11, M._21, M._31);
-    if (ModelEngine.WorldMatrix)
-        *ModelEngine.WorldMatrix = M;
+    if (D3DMATRIX* world = ModelWorldMatrix())
+        *world = M;
     if (IDirect3DDevice8* d = ModelDevice())
         d->SetTransform(D3DTS_WORLD, &Matrix);
     UpdateNodeMatrices();
@@ -451,7 +484,7 @@ void TQDModel::Animate(bool Force, float Speed) {
         return;
     const float range = AnimEnd - AnimStart;
     if (range != 0.0f)
-        AnimPos += EngineTime(ModelEngine.ElapsedTime) * (25.0f / range) * Speed;
+        AnimPos += ModelElapsedTime() * (25.0f / range) * Speed;
     else
         AnimPos = 0.0f;
     if (!std::isfinite(AnimPos))
@@ -460,7 +493,7 @@ void TQDModel::Animate(bool Force, float Speed) {
         AnimPos = (AnimPos - std::trunc(AnimPos)) + 1.0f;
     if (AnimPos >= 1.0f)
         AnimPos = AnimPos - std::trunc(AnimPos);
-    const float now = EngineTime(ModelEngine.AppTime);
+    const float now = ModelAppTime();
     if (LastEvalTime + 0.02f < now || Force) {
         EvaluateKeys(AnimStart + range * AnimPos);
         LastEvalTime = now;

@@ -25,9 +25,10 @@ struct TMeshVertex {
 static_assert(sizeof(TMeshVertex) == 36, "the mesh vertex is 36 bytes");
 constexpr DWORD kMeshVertexFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x152
 
-// The engine state the models and shadow volumes use: its device, its frame clock, the world
-// matrix it remembers and its back-buffer size. The engine points these at its own fields once;
-// tests point them at a recording device and a clock of their own. A null pointer reads as 0.
+// The engine state the models and shadow volumes use: the device, the frame clock, the world
+// matrix the engine remembers and the back-buffer size. They come from the engine object
+// `Engine`; a test binds the fields of this link to a recording device and a clock of its own
+// instead (a bound field wins over the engine's).
 struct TModelEngineLink {
     IDirect3DDevice8* const* Device = nullptr;
     const float* ElapsedTime = nullptr;  // seconds of the last frame
@@ -38,8 +39,13 @@ struct TModelEngineLink {
 };
 extern TModelEngineLink ModelEngine;
 
-// The device of ModelEngine, or nullptr.
+// What the models read through the link or from the engine; nullptr or 0 when neither has it.
 IDirect3DDevice8* ModelDevice();
+float ModelElapsedTime();
+float ModelAppTime();
+D3DMATRIX* ModelWorldMatrix();
+UINT ModelBackBufferWidth();
+UINT ModelBackBufferHeight();
 
 // A texture an object is drawn with: the game assigns it after loading; the object holds its
 // own counted reference, so a record reloaded elsewhere cannot leave it pointing at a freed one.

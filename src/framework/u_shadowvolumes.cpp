@@ -152,8 +152,8 @@ void DarkenShadowedArea(std::uint8_t Alpha) {
     IDirect3DDevice8* d = ModelDevice();
     if (!d)
         return;
-    float w = ModelEngine.BackBufferWidth ? float(*ModelEngine.BackBufferWidth) : 0.0f;
-    float h = ModelEngine.BackBufferHeight ? float(*ModelEngine.BackBufferHeight) : 0.0f;
+    float w = float(ModelBackBufferWidth());
+    float h = float(ModelBackBufferHeight());
     if (w <= 0 || h <= 0) {
         D3DVIEWPORT8 vp{};
         if (SUCCEEDED(d->GetViewport(&vp))) {

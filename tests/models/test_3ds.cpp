@@ -460,3 +460,32 @@ TEST(ThreeDSReader, MissingFileAndEmptyTexCoordsAndDeepNesting) {
     T3DModel d;
     EXPECT_FALSE(Read(w.Bytes(), d));
 }
+
+// Keys whose flags announce spline parameters carry one float per flag before their values.
+TEST(ThreeDSReader, SplineParametersOfAKeyAreSkipped) {
+    const T3DModel m = MustRead(Scene([](ChunkWriter& e) { Triangle(e, "S"); },
+                                      [](ChunkWriter& k) {
+                                          Node(k, "S", 0xFFFF, [](ChunkWriter& n) {
+                                              Chunk(n, 0xB020, [](ChunkWriter& t) {
+                                                  for (int i = 0; i < 5; ++i)
+                                                      t.U16(0);
+                                                  t.U32(2);
+                                                  t.U32(0);
+                                                  t.U16(0x0009);  // tension and ease-to
+                                                  t.F32(0.5f);
+                                                  t.F32(0.25f);
+                                                  Vec(t, 1, 2, 3);
+                                                  t.U32(8);
+                                                  t.U16(0);
+                                                  Vec(t, 4, 5, 6);
+                                              });
+                                          });
+                                      }));
+    const T3DObject& o = m.Objects.at(0);
+    ASSERT_EQ(o.PositionKeyCount, 2);
+    EXPECT_EQ(o.PositionKeys[0].x, 1);
+    EXPECT_EQ(o.PositionKeys[0].y, 3);
+    EXPECT_EQ(o.PositionKeys[1].Frame, 8);
+    EXPECT_EQ(o.PositionKeys[1].x, 4);
+    EXPECT_EQ(o.PositionKeys[1].z, 5);
+}

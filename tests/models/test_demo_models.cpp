@@ -3,6 +3,8 @@
 #include "u_Encrypt.h"
 #include "u_qd3dsloader.h"
 
+#include "ModelTestSupport.h"
+
 #include "DataSet.h"
 #include "Generators.h"
 #include "ModelsStones.h"
@@ -100,15 +102,16 @@ TEST(DemoModels, HullsAreClosedWithOutwardFacesAndStonesHaveTheirSize) {
     EXPECT_EQ(addOn.Objects[1].RotationKeyCount, 5);
 }
 
-// Every model file of the shipped data folder reads under the spelling and key of the manifest.
+// Every model file of the shipped data folder loads through the game's own loader, under the
+// spelling and base key of the manifest.
 TEST(DemoModels, EveryShippedModelFileLoads) {
     const std::string bin = testing_support::BinDir();
     ASSERT_FALSE(bin.empty());
     std::ifstream in(bin + "/datas-manifest.tsv");
     ASSERT_TRUE(in.good());
+    RecordingEngine engine;
     const std::string saved = vcl::WorkingFolder();
     vcl::SetWorkingFolder(bin + "/DATAS");
-    TEncrypt cipher;
     int models = 0;
     std::string line;
     while (std::getline(in, line)) {
@@ -120,11 +123,11 @@ TEST(DemoModels, EveryShippedModelFileLoads) {
         const std::string up = vcl::UpperCaseAscii(spelled);
         if (up.size() < 4 || up.compare(up.size() - 4, 4, ".K7M") != 0)
             continue;
-        vcl::TMemoryStream s = cipher.LoadFile(spelled, std::stoi(key));
-        T3DSLoader loader;
-        T3DModel m;
-        EXPECT_TRUE(loader.Load(m, "", &s)) << spelled;
-        EXPECT_GE(m.ObjectCount, 1) << spelled;
+        TQDModel model;
+        EXPECT_EQ(model.LoadFromFile(spelled, TEncrypt::kDecipher, std::stoi(key), false, true, false), S_OK)
+            << spelled;
+        EXPECT_GE(model.ObjectCount, 1) << spelled;
+        EXPECT_GT(model.Size.x + model.Size.y + model.Size.z, 0.0f) << spelled;
         ++models;
     }
     vcl::SetWorkingFolder(saved);

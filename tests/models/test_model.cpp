@@ -1,5 +1,6 @@
 // Mesh models built from small scenes: geometry, normals, texture coordinates, the node tree,
 // bounds, the model matrix, loading and the drawing calls through the recording device.
+#include "BufferFailingDevice.h"
 #include "ModelTestSupport.h"
 
 #include "u_Encrypt.h"
@@ -407,4 +408,47 @@ TEST(Model, WithoutADeviceNothingIsBuiltOrDrawn) {
     RecordingEngine engine;
     EXPECT_EQ(model.BuildFromScene(scene, false), S_OK);
     EXPECT_EQ(model.ObjectCount, 1);
+}
+
+// A buffer that cannot be made ends the build with its result: the model stays not loaded and
+// draws nothing.
+TEST(Model, AFailingBufferLeavesTheModelUnloaded) {
+    RecordingEngine engine;
+    T3DModel scene;
+    AddObject(scene, Square("ONE"));
+    AddObject(scene, Square("TWO"));
+    for (int failAt : {0, 1, 3}) {
+        BufferFailingDevice failing(engine.Device, failAt);
+        IDirect3DDevice8* device = &failing;
+        const TModelEngineLink bound = ModelEngine;
+        ModelEngine.Device = &device;
+        {
+            TQDModel model;
+            EXPECT_EQ(model.BuildFromScene(scene, false), E_OUTOFMEMORY) << failAt;
+            EXPECT_FALSE(model.Loaded);
+            engine.Draws().clear();
+            model.Render(true, true, false);
+            EXPECT_TRUE(engine.Draws().empty());
+        }
+        ModelEngine = bound;
+    }
+}
+
+// A zero scale key flattens the object: its first pose cannot be undone, so the vertices stay
+// as the file has them instead of turning into garbage.
+TEST(Model, AFlatteningFirstPoseKeepsTheFileVertices) {
+    RecordingEngine engine;
+    T3DModel scene;
+    T3DObject o = SceneObject("FLAT", {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}, {{0, 1, 2}});
+    o.ScaleKeys = {VKey(0, 0, 1, 1)};
+    o.ScaleKeyCount = 1;
+    AddObject(scene, o);
+    TQDModel model;
+    ASSERT_EQ(model.BuildFromScene(scene, false), S_OK);
+    const TMeshVertex& v = model.Objects[0].Vertices[2];
+    EXPECT_EQ(v.x, 7.0f);
+    EXPECT_EQ(v.y, 8.0f);
+    EXPECT_EQ(v.z, 10.0f);
+    EXPECT_TRUE(std::isfinite(v.nx) && std::isfinite(model.Radius));
+    ExpectVec(model.Size, 0, 6, 7);
 }

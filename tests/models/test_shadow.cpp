@@ -2,6 +2,7 @@
 // recording device sees them.
 #include "ModelTestSupport.h"
 
+#include "qd_engine.h"
 #include "u_shadowvolumes.h"
 #include "u_typedefs.h"
 
@@ -254,4 +255,50 @@ TEST(ShadowVolume, DarkenShadowedAreaCoversTheBackBufferWithBlackAtTheAlpha) {
     EXPECT_EQ(op, DWORD(D3DTOP_MODULATE));
     engine.Device->GetTextureStageState(0, D3DTSS_ALPHAARG1, &op);
     EXPECT_EQ(op, DWORD(D3DTA_TEXTURE));
+}
+
+// Nothing bound: models and shadows use the engine object's device, clock, world matrix and
+// back-buffer size.
+TEST(ModelEngineLink, TheEngineObjectServesWhenNothingIsBound) {
+    RecordingEngine recording;
+    const TModelEngineLink bound = ModelEngine;
+    ModelEngine = TModelEngineLink{};
+    TQDEngine* const savedEngine = Engine;
+    {
+        TQDEngine engine;
+        recording.Device->AddRef();
+        engine.Device = recording.Device;
+        engine.PresentParams.BackBufferWidth = 320;
+        engine.PresentParams.BackBufferHeight = 200;
+        Engine = &engine;
+
+        T3DModel scene;
+        T3DObject o = FlatTriangle(true);
+        o.PositionKeys = {VKey(0, 0, 0, 0), VKey(100, 100, 0, 0)};
+        o.PositionKeyCount = 2;
+        AddObject(scene, o);
+        scene.EndFrame = 100;
+        TQDModel model;
+        ASSERT_EQ(model.BuildFromScene(scene, false), S_OK);
+        engine.ElapsedTime = 0.4f;
+        engine.AppTime = 1.0f;
+        model.Animate(false, 1);
+        EXPECT_NEAR(model.AnimPos, 0.1f, 1e-6);
+        EXPECT_NEAR(model.Objects[0].Position.x, 10, 1e-3);
+        EXPECT_EQ(model.LastEvalTime, 1.0f);
+        D3DXMATRIX move;
+        D3DXMatrixTranslation(&move, 4, 5, 6);
+        model.SetMatrix(move);
+        EXPECT_EQ(engine.WorldMatrix._42, 5.0f);
+
+        recording.Draws().clear();
+        DarkenShadowedArea(10);
+        ASSERT_EQ(recording.Draws().size(), 1u);
+        TShadeVertex quad[4];
+        std::memcpy(quad, recording.Draws()[0].Vertices.data(), sizeof quad);
+        EXPECT_EQ(quad[2].x, 320.0f);
+        EXPECT_EQ(quad[2].y, 200.0f);
+        Engine = savedEngine;
+    }
+    ModelEngine = bound;
 }
