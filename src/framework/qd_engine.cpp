@@ -333,37 +333,39 @@ void TQDEngine::SetFog(D3DCOLOR Color, float Start, float End) {
     }
 }
 
-void TQDEngine::SetDirectionalLight(const D3DCOLORVALUE& Diffuse, const D3DCOLORVALUE& Ambient,
-                                    const D3DCOLORVALUE& Specular, const D3DVECTOR& Direction, float Range,
-                                    DWORD Index) {
-    if (!Device)
+namespace {
+
+// A light with the engine's colours and no fall-off, switched on at its index.
+void SetLight(IDirect3DDevice8* device, D3DLIGHT8 light, const D3DCOLORVALUE& Diffuse, const D3DCOLORVALUE& Ambient,
+              const D3DCOLORVALUE& Specular, float Range, DWORD Index) {
+    if (!device)
         return;
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = Diffuse;
     light.Ambient = Ambient;
     light.Specular = Specular;
-    light.Direction = Direction;
     light.Range = Range;
     light.Attenuation0 = 1.0f;
-    Device->SetLight(Index, &light);
-    Device->LightEnable(Index, TRUE);
+    device->SetLight(Index, &light);
+    device->LightEnable(Index, TRUE);
+}
+
+} // namespace
+
+void TQDEngine::SetDirectionalLight(const D3DCOLORVALUE& Diffuse, const D3DCOLORVALUE& Ambient,
+                                    const D3DCOLORVALUE& Specular, const D3DVECTOR& Direction, float Range,
+                                    DWORD Index) {
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = Direction;
+    SetLight(Device, light, Diffuse, Ambient, Specular, Range, Index);
 }
 
 void TQDEngine::SetPointLight(const D3DCOLORVALUE& Diffuse, const D3DCOLORVALUE& Ambient,
                               const D3DCOLORVALUE& Specular, const D3DVECTOR& Position, float Range, DWORD Index) {
-    if (!Device)
-        return;
     D3DLIGHT8 light{};
     light.Type = D3DLIGHT_POINT;
-    light.Diffuse = Diffuse;
-    light.Ambient = Ambient;
-    light.Specular = Specular;
     light.Position = Position;
-    light.Range = Range;
-    light.Attenuation0 = 1.0f;
-    Device->SetLight(Index, &light);
-    Device->LightEnable(Index, TRUE);
+    SetLight(Device, light, Diffuse, Ambient, Specular, Range, Index);
 }
 
 void TQDEngine::SetTexture(DWORD Stage, const TQDTexture& Texture) {
