@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,8 +41,10 @@ TEST(MkData, WritesEveryFileUnderItsSpelledKeyAndTheFileListLast) {
     set.AddText("LEVELS\\SET1\\1.LVL", mkdata::KeyKind::Settings, vcl::TStringList{"level"});
     set.Add("COLLISION\\BOX.COL", mkdata::KeyKind::Plain, vcl::Bytes{1, 2, 3});
     set.AddText("NOTLISTED.TXT", mkdata::KeyKind::File, vcl::TStringList{"x"}, false);
+    set.AddFolder("Levels\\Empty");
     mkdata::Keys keys{1111111, 2222222};
     mkdata::WriteDataSet(set, out.Path(), keys);
+    EXPECT_TRUE(std::filesystem::is_directory(out.Host("DATAS/LEVELS/EMPTY"))) << "a declared folder exists empty";
 
     const std::string saved = vcl::WorkingFolder();
     vcl::SetWorkingFolder(out.Host("DATAS"));

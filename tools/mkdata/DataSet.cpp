@@ -46,6 +46,14 @@ void DataSet::AddText(const std::string& spelled, KeyKind key, const vcl::TStrin
     Add(spelled, key, vcl::Bytes(text.begin(), text.end()), inFileList);
 }
 
+void DataSet::AddFolder(const std::string& spelled) {
+    const std::string disk = DiskPathFor(spelled);
+    for (const auto& f : folders_)
+        if (f == disk)
+            return;
+    folders_.push_back(disk);
+}
+
 const DataFile* DataSet::Find(const std::string& spelled) const {
     const std::string disk = DiskPathFor(spelled);
     for (const auto& f : files_)
@@ -78,6 +86,8 @@ void WriteDataSet(const DataSet& set, const std::string& outDir, const Keys& key
     const fs::path root = fs::path(outDir) / "DATAS";
     fs::remove_all(root);
     fs::create_directories(root);
+    for (const auto& folder : set.Folders())
+        fs::create_directories(root / folder);
 
     std::string manifest;
     vcl::TStringList fileList;

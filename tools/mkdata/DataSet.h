@@ -30,11 +30,16 @@ public:
     void Add(const std::string& spelled, KeyKind key, vcl::Bytes bytes, bool inFileList = true);
     void AddText(const std::string& spelled, KeyKind key, const vcl::TStringList& lines, bool inFileList = true);
 
+    // Adds a folder that must exist even while no file lies in it.
+    void AddFolder(const std::string& spelled);
+
     const std::vector<DataFile>& Files() const { return files_; }
+    const std::vector<std::string>& Folders() const { return folders_; }
     const DataFile* Find(const std::string& spelled) const;
 
 private:
     std::vector<DataFile> files_;
+    std::vector<std::string> folders_;  // disk paths
 };
 
 struct Keys {

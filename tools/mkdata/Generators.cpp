@@ -14,6 +14,11 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddSkyAndBackgrounds(set, contentDir);
     AddPictures(set, contentDir);
     AddCollisionShapes(set, contentDir);
+    AddLevelFolders(set, contentDir);
+}
+
+void AddLevelFolders(DataSet& set, const std::string&) {
+    set.AddFolder("LEVELS");
 }
 
 } // namespace mkdata
