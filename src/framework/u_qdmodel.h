@@ -4,6 +4,7 @@
 #pragma once
 
 #include "u_qd3dsloader.h"
+#include "u_texture.h"
 
 #include "d3d8/d3d8.h"
 #include "d3dx/d3dx8math.h"
@@ -47,27 +48,6 @@ D3DMATRIX* ModelWorldMatrix();
 UINT ModelBackBufferWidth();
 UINT ModelBackBufferHeight();
 
-// A texture an object is drawn with: the game assigns it after loading; the object holds its
-// own counted reference, so a record reloaded elsewhere cannot leave it pointing at a freed one.
-class TModelTexture {
-public:
-    TModelTexture() = default;
-    ~TModelTexture() { Assign(nullptr); }
-    TModelTexture(const TModelTexture& o) { Assign(o.Texture); }
-    TModelTexture& operator=(const TModelTexture& o) {
-        Assign(o.Texture);
-        return *this;
-    }
-    void Assign(IDirect3DBaseTexture8* texture) {
-        if (texture)
-            texture->AddRef();
-        if (Texture)
-            Texture->Release();
-        Texture = texture;
-    }
-    IDirect3DBaseTexture8* Texture = nullptr;
-};
-
 class TQDSingleObject {
 public:
     TQDSingleObject();
@@ -89,7 +69,7 @@ public:
     IDirect3DVertexBuffer8* VertexBuffer = nullptr;
     IDirect3DIndexBuffer8* IndexBuffer = nullptr;
     D3DMATERIAL8 Material{};
-    TModelTexture Texture;
+    TQDTexture Texture;  // assigned by the game; a copy shares the texture
     D3DXVECTOR3 Position{0, 0, 0};
     D3DXVECTOR3 Scale{1, 1, 1};
     D3DXQUATERNION Rotation{0, 0, 0, 1};

@@ -58,7 +58,14 @@ protected:
         return models_.back().get();
     }
 
-    // A texture of 2 x 2 texels, rows from the top.
+    // A texture of 2 x 2 texels, rows from the top, as the record an object is given.
+    TQDTexture Record(IDirect3DTexture8* t) {
+        TQDTexture r;
+        t->AddRef();
+        r.Texture = t;
+        r.Width = r.Height = 2;
+        return r;
+    }
     IDirect3DTexture8* Texture(D3DCOLOR tl, D3DCOLOR tr, D3DCOLOR bl, D3DCOLOR br) {
         IDirect3DTexture8* t = nullptr;
         EXPECT_EQ(dev_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
@@ -152,7 +159,7 @@ TEST_F(ModelPixels, AStoneIsDrawnLitAndTexturedWhereItsMatrixPutsIt) {
     ASSERT_TRUE(stone->Loaded);
     const D3DCOLOR red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
     IDirect3DTexture8* tex = Texture(red, green, blue, white);
-    stone->Objects[0].Texture.Assign(tex);
+    stone->Objects[0].Texture = Record(tex);
     const float lit = 235.0f / 255.0f;  // the stone material's grey under a full light
 
     D3DXMATRIX turn, move, m;
@@ -208,8 +215,8 @@ TEST_F(ModelPixels, ABoxCastsAStencilShadowOnTheGround) {
     ASSERT_TRUE(ground->Loaded && box->Loaded);
     IDirect3DTexture8* whiteTex = Texture(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     IDirect3DTexture8* clearTex = Texture(0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF);
-    ground->Objects[0].Texture.Assign(whiteTex);
-    box->Objects[0].Texture.Assign(whiteTex);
+    ground->Objects[0].Texture = Record(whiteTex);
+    box->Objects[0].Texture = Record(whiteTex);
     TQDModel* boxVariable = box;
     auto volume = std::make_unique<TShadowVolume>(boxVariable, 1);
     D3DXMATRIX lift;
