@@ -9,30 +9,18 @@
 
 #include "audio/mmsystem.h"
 #include "d3d8/d3d8test.h"
+#include "support/DeviceParams.h"
 
 #include <cstdlib>
 
 namespace {
-
-D3DPRESENT_PARAMETERS WindowParams() {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 800;
-    p.BackBufferHeight = 600;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    return p;
-}
 
 class ProbeTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
         d3d_ = D3D8CreateRecordingObject(1024, 768);
-        D3DPRESENT_PARAMETERS p = WindowParams();
+        D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 800, 600);
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &dev_), D3D_OK);
     }
     void TearDown() override {
@@ -89,7 +77,7 @@ TEST_F(ProbeTest, ReflectionTargetOnlyWithBumpMapping) {
     EXPECT_EQ(ReflectionSurface, nullptr);
     EXPECT_EQ(ReflectionDepthSurface, nullptr);
     EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), 0u);
-    D3DPRESENT_PARAMETERS p = WindowParams();
+    D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 800, 600);
     EXPECT_EQ(dev_->Reset(&p), D3D_OK);
 }
 

@@ -30,18 +30,3 @@ TestWindow::~TestWindow() {
 HWND TestWindow::Handle() { return &impl_->window; }
 bool TestWindow::Ok() const { return impl_->window.sdl != nullptr; }
 
-D3DPRESENT_PARAMETERS WindowedParams(HWND window, UINT width, UINT height, D3DFORMAT format,
-                                     D3DMULTISAMPLE_TYPE samples) {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = format;
-    p.BackBufferCount = 1;
-    p.MultiSampleType = samples;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = window;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    return p;
-}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d8/d3d8.h"
+#include "support/DeviceParams.h"
 
 struct SDL_Window;
 
@@ -19,11 +20,6 @@ private:
     struct Impl;
     Impl* impl_;
 };
-
-// Presentation parameters of a windowed back buffer with depth 24 + stencil 8.
-D3DPRESENT_PARAMETERS WindowedParams(HWND window, UINT width, UINT height,
-                                     D3DFORMAT format = D3DFMT_X8R8G8B8,
-                                     D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE);
 
 // The red, green, blue and alpha bytes of a colour.
 inline int R(DWORD c) { return (c >> 16) & 0xFF; }

@@ -6,21 +6,11 @@
 #include <cstring>
 
 #include "d3d8/d3d8test.h"
+#include "support/DeviceParams.h"
 
 namespace {
 
-D3DPRESENT_PARAMETERS Params(UINT w = 640, UINT h = 480) {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = w;
-    p.BackBufferHeight = h;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    return p;
-}
+D3DPRESENT_PARAMETERS Params(UINT w = 640, UINT h = 480) { return WindowedParams(nullptr, w, h); }
 
 class Recording : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "u_qdmodel.h"
 
 #include "d3d8/d3d8test.h"
+#include "support/DeviceParams.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ class RecordingEngine {
 public:
     explicit RecordingEngine(UINT width = 640, UINT height = 480) : Width(width), Height(height) {
         D3D = D3D8CreateRecordingObject();
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = width;
-        p.BackBufferHeight = height;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, width, height);
         EXPECT_EQ(D3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &Device),
                   D3D_OK);
         saved_ = ModelEngine;

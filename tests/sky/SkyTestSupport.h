@@ -10,6 +10,7 @@
 #include "Pictures.h"
 
 #include "d3d8/d3d8test.h"
+#include "support/DeviceParams.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,7 @@ class RecordingEngine {
 public:
     explicit RecordingEngine(UINT width = 800, UINT height = 600) {
         d3d_ = D3D8CreateRecordingObject();
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = width;
-        p.BackBufferHeight = height;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, width, height);
         EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device_), D3D_OK);
         engine_.Device = device_;
         device_->AddRef();  // the engine lets its own reference go when it ends
