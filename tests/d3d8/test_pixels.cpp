@@ -1,5 +1,5 @@
 // What the OpenGL device draws, read back and compared with values worked out from the
-// original's rules (pipeline formulas, pixel centres, combiner arithmetic).
+// Direct3D's rules (pipeline formulas, pixel centres, combiner arithmetic).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -220,7 +220,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     if (!locked || level >= Levels.size()) return D3DERR_INVALIDCALL;
     Level& l = Levels[level];
     if (l.Locked) return D3DERR_INVALIDCALL;
-    if (usage_ & D3DUSAGE_RENDERTARGET) return D3DERR_INVALIDCALL;  // not lockable, as on the original
+    if (usage_ & D3DUSAGE_RENDERTARGET) return D3DERR_INVALIDCALL;  // not lockable, as in Direct3D
     size_t offset = 0;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(l.Width) ||
@@ -578,7 +578,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     if (logging_) Log("Reset");
     if (!params) return D3DERR_INVALIDCALL;
     if (coop_ == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
-    // Everything the device holds goes back to its defaults first, as on the original.
+    // Everything the device holds goes back to its defaults first, as in Direct3D.
     ReleaseBindings();
     if (target_) target_->Release();
     if (depth_) depth_->Release();
@@ -1000,7 +1000,7 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     DrawSource d{type, primitiveCount, fvf_, stride, static_cast<const BYTE*>(data), nullptr, 0,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};
     if (FAILED(CheckDraw(d))) return D3DERR_INVALIDCALL;
-    // The device's stream source is unset afterwards, as on the original.
+    // The device's stream source is unset afterwards, as in Direct3D.
     if (stream_) stream_->Release();
     stream_ = nullptr;
     streamStride_ = 0;

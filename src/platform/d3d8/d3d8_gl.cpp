@@ -675,7 +675,7 @@ protected:
     void ApplyTransforms(bool pretransformed) {
         glMatrixMode(GL_PROJECTION);
         if (pretransformed) {
-            // Screen pixels to clip space; pixel centres at whole numbers as on the original.
+            // Screen pixels to clip space; pixel centres at whole numbers as in Direct3D.
             float sx = 2.0f / viewport_.Width, sy = 2.0f / viewport_.Height;
             float tx = (0.5f - static_cast<float>(viewport_.X)) * sx - 1.0f;
             float ty = (0.5f - static_cast<float>(viewport_.Y)) * sy - 1.0f;
@@ -685,7 +685,7 @@ protected:
             glLoadIdentity();
         } else {
             // Turned upside down for the top-first storage, moved half a pixel so that pixel
-            // centres fall where the original puts them.
+            // centres fall where Direct3D puts them.
             D3DMATRIX f{};
             f._11 = 1.0f;
             f._22 = -1.0f;
@@ -714,7 +714,7 @@ protected:
             glLightfv(id, GL_DIFFUSE, &l.Diffuse.r);
             glLightfv(id, GL_SPECULAR, specular ? &l.Specular.r : zero);
             if (l.Type == D3DLIGHT_DIRECTIONAL) {
-                // The original gives the direction the light travels; GL the way to the light.
+                // Direct3D gives the direction the light travels; GL the way to the light.
                 const float pos[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
                 glLightfv(id, GL_POSITION, pos);
                 glLightf(id, GL_SPOT_CUTOFF, 180.0f);
@@ -946,7 +946,7 @@ protected:
             else glDisable(enables[c]);
         }
         // The stage's texture transform; two passed-through coordinates come in as (u, v, 1)
-        // on the original, so its third row moves them.
+        // in Direct3D, so its third row moves them.
         glMatrixMode(GL_TEXTURE);
         DWORD flags = tss_[s][D3DTSS_TEXTURETRANSFORMFLAGS];
         if (flags == D3DTTFF_DISABLE || pretransformed) {

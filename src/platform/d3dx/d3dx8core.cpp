@@ -217,7 +217,7 @@ public:
             }
             if (ch < kFirst) continue;
             stbtt_aligned_quad q;
-            // The original's pixel rules: glyph corners at whole pixels.
+            // Direct3D's pixel rules: glyph corners at whole pixels.
             stbtt_GetBakedQuad(glyphs_, kAtlas, kAtlas, ch - kFirst, &x, &baseline, &q, 0);
             if (q.x1 <= q.x0 || q.y1 <= q.y0) continue;
             const float xs[4] = {q.x0 + 0.5f, q.x1 + 0.5f, q.x0 + 0.5f, q.x1 + 0.5f};
