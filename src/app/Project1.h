@@ -8,6 +8,10 @@
 // The program's entry; it does not return (the process ends inside it).
 [[noreturn]] void MainProgram();
 
+// Makes the controller objects, kept for the life of the process, and points the cursor and the
+// transitions at the shared state they read.
+void CreateControllers();
+
 void RunStartupChecks();
 void ListLevelSets();
 void ExitCleanup();

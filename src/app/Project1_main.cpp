@@ -144,6 +144,27 @@ void BindEngineServices() {
 
 } // namespace
 
+void CreateControllers() {
+    Variables = new TVariables;
+    Cipher = new TEncrypt;
+    CheckSystem = new TCheckSystem;
+    Effects = new TEffects;
+    SkyBox = new TSkyBox;
+    Menu = new TMenu;
+    Cursor = new TCursor;
+    // The cursor sits where the mouse messages last put the pointer and draws the loaded cursor
+    // picture; the transitions read the frame tick, the page left and the design scale. Their
+    // pictures are handed over by the loading sequence that makes them.
+    Cursor->PointerPosition = [] { return POINT{MouseState.X, MouseState.Y}; };
+    Cursor->Picture = []() -> const TQDTexture* { return CursorTexture; };
+    EffectsShared.NowTicks = &NowTicks;
+    EffectsShared.PreviousPage = &PreviousPage;
+    EffectsShared.ScaleX = &ScaleX;
+    EffectsShared.ScaleY = &ScaleY;
+    EffectsShared.DesignWidth = &DisplaySettings.DesignWidth;
+    EffectsShared.DesignHeight = &DisplaySettings.DesignHeight;
+}
+
 void MainProgram() {
     BindSystemServices();
 
@@ -159,13 +180,7 @@ void MainProgram() {
     }
 
     // 2. The controller objects, kept for the life of the process.
-    Variables = new TVariables;
-    Cipher = new TEncrypt;
-    CheckSystem = new TCheckSystem;
-    Effects = new TEffects;
-    SkyBox = new TSkyBox;
-    Menu = new TMenu;
-    Cursor = new TCursor;
+    CreateControllers();
 
     // 3. The desktop, and the mode the settings file may replace.
     DesktopWidth = static_cast<std::uint16_t>(GetSystemMetrics(SM_CXSCREEN));
