@@ -21,7 +21,10 @@ void Put32(vcl::Bytes& b, std::uint32_t v) {
     Put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
     Put16(b, static_cast<std::uint16_t>(v >> 16));
 }
-void PutTag(vcl::Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(vcl::Bytes& b, const char* tag) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 // A small deterministic noise source.
 struct Noise {
