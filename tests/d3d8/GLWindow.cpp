@@ -30,3 +30,18 @@ TestWindow::~TestWindow() {
 HWND TestWindow::Handle() { return &impl_->window; }
 bool TestWindow::Ok() const { return impl_->window.sdl != nullptr; }
 
+bool CreateWindowDevice(TestWindow& window, UINT width, UINT height, IDirect3D8** d3d, IDirect3DDevice8** device) {
+    *device = nullptr;
+    *d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!*d3d)
+        return false;
+    D3DPRESENT_PARAMETERS params = WindowedParams(window.Handle(), width, height);
+    if ((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                             device) != D3D_OK) {
+        *device = nullptr;
+        (*d3d)->Release();
+        *d3d = nullptr;
+        return false;
+    }
+    return true;
+}

@@ -26,3 +26,7 @@ inline int R(DWORD c) { return (c >> 16) & 0xFF; }
 inline int G(DWORD c) { return (c >> 8) & 0xFF; }
 inline int B(DWORD c) { return c & 0xFF; }
 inline int A(DWORD c) { return (c >> 24) & 0xFF; }
+
+// The OpenGL object and a windowed device of the given size on the test window; the caller
+// releases both. False (with both left null) when either cannot be made.
+bool CreateWindowDevice(TestWindow& window, UINT width, UINT height, IDirect3D8** d3d, IDirect3DDevice8** device);

@@ -19,11 +19,7 @@ protected:
     void SetUp() override {
         window_ = new TestWindow(W, H);
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(nullptr, d3d_);
-        D3DPRESENT_PARAMETERS params = WindowedParams(window_->Handle(), W, H);
-        ASSERT_EQ(D3D_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(),
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &dev_));
+        ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
         dev_->SetRenderState(D3DRS_LIGHTING, 0);
         dev_->SetVertexShader(SceneVertexFormat);
     }

@@ -26,12 +26,7 @@ protected:
     void SetUp() override {
         window_ = std::make_unique<TestWindow>(int(W), int(H));
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
-        params_ = WindowedParams(window_->Handle(), W, H);
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     &params_, &dev_),
-                  D3D_OK);
+        ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
         saved_ = ModelEngine;
         ModelEngine = TModelEngineLink{&dev_, &elapsed_, &appTime_, &world_, &width_, &height_};
         mkdata::AddModels(data_, "");
@@ -131,7 +126,6 @@ protected:
     std::unique_ptr<TestWindow> window_;
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* dev_ = nullptr;
-    D3DPRESENT_PARAMETERS params_{};
     float elapsed_ = 0, appTime_ = 0;
     D3DMATRIX world_{};
     UINT width_ = W, height_ = H;

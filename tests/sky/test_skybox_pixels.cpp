@@ -33,12 +33,7 @@ protected:
     void SetUp() override {
         window_ = std::make_unique<TestWindow>(int(W), int(H));
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
-        params_ = WindowedParams(window_->Handle(), W, H);
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     &params_, &dev_),
-                  D3D_OK);
+        ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
         engine_.Device = dev_;
         dev_->AddRef();
         saved_ = Engine;
@@ -98,7 +93,6 @@ protected:
     std::unique_ptr<TestWindow> window_;
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* dev_ = nullptr;
-    D3DPRESENT_PARAMETERS params_{};
     TQDEngine engine_;
     TQDEngine* saved_ = nullptr;
     TSkyBox box_;

@@ -20,10 +20,7 @@ protected:
     void SetUp() override {
         window_ = new TestWindow(W, H);
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
-        D3DPRESENT_PARAMETERS p = WindowedParams(window_->Handle(), W, H);
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_->Handle(), 0, &p, &dev_), D3D_OK);
+        ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
         TextureDeviceCell = &dev_;
         sprites_.Init(dev_);
         ASSERT_NE(sprites_.Sprite, nullptr);
