@@ -58,7 +58,8 @@ public:
     // The bitmap font named on line Choice of "FONTS.TXT" (Choice kept below the number of
     // fonts; FontChoice gets the line used): picture FONTS\<name>3.K7P into FontTexture and
     // metrics FONTS\<name>3.OFS. False, with the font globals unchanged, when the name is empty,
-    // a file is missing or damaged, or the picture does not decode.
+    // a file is missing or damaged, or the picture does not decode. FontTexture must point at the
+    // record the picture goes into.
     bool LoadFont(std::uint8_t Choice);
 
     // Glyph number of a Windows-1252 character: 0..57, or kNoGlyph for one the font lacks.

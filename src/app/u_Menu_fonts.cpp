@@ -160,8 +160,10 @@ bool ComputeFontRowStarts(const TFontSlot& Slot, int GlyphEnd, std::int32_t Pict
 }
 
 bool TMenu::LoadFont(std::uint8_t Choice) {
-    if (!Cipher || !FontTexture)
+    if (!Cipher || !FontTexture) {
+        std::cerr << "The bitmap font has no cipher or no picture record to load into.\n";
         return false;
+    }
     vcl::TStringList list;
     try {
         Cipher->LoadList(kFontListFile, TEncrypt::kDecipher, list, FileCipherKey, false, true);
