@@ -3,9 +3,12 @@
 // sequence join the same class.
 #pragma once
 
+#include "u_Variables.h"  // TFontSlot, TColorFade
+
 #include "vcl/StringList.h"
 #include "win32/wintypes.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,7 +54,52 @@ public:
     // Switches the display mode (Code, from the setup page) and the anti-aliasing level; at
     // start-up (AtStart) it only resets the device in the current mode with the saved level.
     void ApplyScreenMode(const std::string& Code, bool AtStart);
+
+    // The bitmap font named on line Choice of "FONTS.TXT" (Choice kept below the number of
+    // fonts; FontChoice gets the line used): picture FONTS\<name>3.K7P into FontTexture and
+    // metrics FONTS\<name>3.OFS. False, with the font globals unchanged, when the name is empty,
+    // a file is missing or damaged, or the picture does not decode. FontTexture must point at the
+    // record the picture goes into.
+    bool LoadFont(std::uint8_t Choice);
+
+    // Glyph number of a Windows-1252 character: 0..57, or kNoGlyph for one the font lacks.
+    std::uint8_t GetGlyphIndex(char C) const;
+
+    // Width in screen pixels of Text in font size Size, without the space after the last glyph.
+    std::int32_t MeasureText(const std::string& Text, std::uint8_t Size) const;
+
+    // Where glyph Glyph of font size Size lies in FontTexture (right and bottom exclusive).
+    RECT GetGlyphRect(std::uint8_t Size, std::uint8_t Glyph) const;
+
+    // Screen pixels the pen moves after the glyph, for a letter spacing in design units.
+    std::int32_t GetGlyphAdvance(std::uint8_t Size, std::uint8_t Glyph, std::int32_t LetterSpacing) const;
 };
+
+constexpr std::uint8_t kNoGlyph = 255;
+constexpr int kFontSizes = 4;
+constexpr int kFontGlyphs = 58;
+
+// A metrics file (".OFS") as read, before any of it reaches the font globals.
+struct TFontMetrics {
+    int SizeCount = 0;    // font sizes 0 .. SizeCount - 1 are in the file (1..4)
+    int FadeCount = 0;    // colour-fade styles 0 .. FadeCount - 1 are overridden (0..6)
+    int GlyphEnd = 0;     // last glyph position of each size (0..60)
+    std::uint16_t SizePercent = 100;
+    std::uint16_t RowHeight = 0;
+    std::array<TFontSlot, 4> Slots{};          // only positions 0 .. GlyphEnd are read
+    std::array<TColorFade, 6> Fades{};         // HighValue, LowValue, speeds and colours
+    std::uint8_t SpacingReduction = 0;
+    std::array<std::int8_t, 4> SpacingAdjust{};
+};
+
+// Reads the metrics from the file's lines. False when a count, a value or a line the counts
+// call for is missing or out of its range (line 5 alone may be a non-number: 100).
+bool ReadFontMetrics(const vcl::TStringList& Lines, TFontMetrics& Metrics);
+
+// Where the strip of one size continues on the next picture row, for a picture PictureWidth
+// pixels wide (65535 = no further row). False when the strip needs more than five rows.
+bool ComputeFontRowStarts(const TFontSlot& Slot, int GlyphEnd, std::int32_t PictureWidth,
+                          std::array<std::uint16_t, 4>& RowStarts);
 
 extern TMenu* Menu;
 

@@ -64,6 +64,7 @@ std::array<std::array<std::uint16_t, 4>, 4> FontRowStarts{};
 std::uint16_t FontSizePercent = 0;
 std::uint16_t FontRowHeight = 0;
 std::uint8_t GlyphSpacingReduction = 0;
+std::uint8_t FontGlyphCount = 0;
 float FontScaleX = 0.0f, FontScaleY = 0.0f;
 
 TMouseState MouseState;
@@ -172,6 +173,13 @@ void ResetVariables() {
     HoveredItem = ClickedItemFont = InfoKind = InfoSubPage = 0;
     ChangeBackground = MenuMusicFirstLoad = ShowFps = false;
     KeyHits.fill(false);
+    FontSlots.fill(TFontSlot{});
+    FontSpacingAdjust.fill(0);
+    for (auto& rows : FontRowStarts)
+        rows.fill(0);
+    FontSizePercent = FontRowHeight = 0;
+    GlyphSpacingReduction = FontGlyphCount = 0;
+    FontScaleX = FontScaleY = 0.0f;
     MouseState = TMouseState{};
     ProductName.clear();
     ReflectionTargetReady = false;

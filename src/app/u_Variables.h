@@ -200,6 +200,7 @@ extern std::array<std::array<std::uint16_t, 4>, 4> FontRowStarts;
 extern std::uint16_t FontSizePercent;
 extern std::uint16_t FontRowHeight;
 extern std::uint8_t GlyphSpacingReduction;
+extern std::uint8_t FontGlyphCount;  // glyphs 0 .. FontGlyphCount - 1 have both ends in the metrics
 extern float FontScaleX, FontScaleY;
 
 // Input

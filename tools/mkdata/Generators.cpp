@@ -15,6 +15,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddPictures(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
+    AddFonts(set, contentDir);
 }
 
 void AddLevelFolders(DataSet& set, const std::string&) {

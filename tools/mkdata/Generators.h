@@ -29,6 +29,9 @@ void AddSkyAndBackgrounds(DataSet& set, const std::string& contentDir);
 // The shared pictures (PNG inside .K7G/.K7P): "GRAPHICS\DEFAULT.K7G", "GRAPHICS\CURSOR.K7P".
 void AddPictures(DataSet& set, const std::string& contentDir);
 
+// The demo bitmap font "DEMO": "FONTS.TXT", "FONTS\DEMO3.K7P" and its metrics "FONTS\DEMO3.OFS".
+void AddFonts(DataSet& set, const std::string& contentDir);
+
 // The folder of the level sets, "LEVELS", which start-up enters.
 void AddLevelFolders(DataSet& set, const std::string& contentDir);
 
