@@ -528,22 +528,19 @@ std::size_t NextKey(const std::vector<Key>& keys, float frame) {
 void TQDModel::EvaluateKeys(float Frame) {
     const float range = AnimEnd - AnimStart;
     for (TQDSingleObject& o : Objects) {
-        if (o.PositionKeys.size() >= 2) {
-            if (const std::size_t k = NextKey(o.PositionKeys, Frame)) {
-                const T3DVectorKey& a = o.PositionKeys[k - 1];
-                const T3DVectorKey& b = o.PositionKeys[k];
+        // Position and scale tracks blend their two keys the same way.
+        auto blendVectorTrack = [&](const std::vector<T3DVectorKey>& keys, D3DXVECTOR3& value) {
+            if (keys.size() < 2)
+                return;
+            if (const std::size_t k = NextKey(keys, Frame)) {
+                const T3DVectorKey& a = keys[k - 1];
+                const T3DVectorKey& b = keys[k];
                 const float s = KeyWeight(Frame, a.Frame, b.Frame, AnimStart, range, AnimPos);
-                o.Position = D3DXVECTOR3(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z));
+                value = D3DXVECTOR3(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z));
             }
-        }
-        if (o.ScaleKeys.size() >= 2) {
-            if (const std::size_t k = NextKey(o.ScaleKeys, Frame)) {
-                const T3DVectorKey& a = o.ScaleKeys[k - 1];
-                const T3DVectorKey& b = o.ScaleKeys[k];
-                const float s = KeyWeight(Frame, a.Frame, b.Frame, AnimStart, range, AnimPos);
-                o.Scale = D3DXVECTOR3(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z));
-            }
-        }
+        };
+        blendVectorTrack(o.PositionKeys, o.Position);
+        blendVectorTrack(o.ScaleKeys, o.Scale);
         if (o.RotationKeys.size() >= 2) {
             if (const std::size_t k = NextKey(o.RotationKeys, Frame)) {
                 const T3DRotationKey& a = o.RotationKeys[k - 1];
