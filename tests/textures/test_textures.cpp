@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "DataSet.h"
 #include "Pictures.h"
@@ -14,6 +17,8 @@
 #include "u_font.h"
 #include "u_surface.h"
 #include "u_texture.h"
+#include "u_Encrypt.h"
+#include "vcl/Cp1252.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Paths.h"
 
@@ -130,6 +135,105 @@ TEST_F(Textures, GarbageAndOversizedPicturesAreRefused) {
     vcl::Bytes ok = mkdata::EncodePng(4, 2, Pixels(), true);
     vcl::TMemoryStream partial(vcl::Bytes(ok.begin(), ok.begin() + 20));
     EXPECT_TRUE(FAILED(CreateTextureFromStream(partial, 1000, 0, 1, t)));
+}
+
+// The bytes of a literal, zero bytes included.
+template <std::size_t N>
+std::string Raw(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Anything but PNG is refused by its signature, before the decoder sees a byte; the record keeps
+// its size and holds no texture.
+TEST_F(Textures, OnlyPngPicturesReachTheDecoder) {
+    const vcl::Bytes png = mkdata::EncodePng(4, 2, Pixels(), true);
+    std::string badSignature(png.begin(), png.end());
+    badSignature[4] = '\n';  // a PNG that went through a text-mode line-end conversion
+    badSignature[5] = '\r';
+    const std::string bmp = FileBytes(testing_support::SourceDir() + "/fuzz/seeds/picture/tiny.bmp");
+    ASSERT_EQ(bmp.substr(0, 2), "BM");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"16-bit PNM, P6", Raw("P6\n1024 1024\n65535\n")},
+        {"16-bit PNM, P5 with two bytes of pixels", Raw("P5\n4096 4096\n65535\n\x01\x02")},
+        {"PNM with a maximum value of 300", Raw("P6 2048 2048 300 ")},
+        {"8-bit PNM", Raw("P6\n1 1\n255\n\xff\x00\x00")},
+        {"BMP", bmp},
+        {"JPEG start of image", Raw("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00")},
+        {"GIF", Raw("GIF89a\x01\x00\x01\x00\x00\x00\x00;")},
+        {"PSD", Raw("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03")},
+        {"Radiance HDR", Raw("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x01\x01\x01\x80")},
+        {"TGA header", Raw("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x01\x00\x18\x00")},
+        {"seven bytes of the PNG signature", std::string(png.begin(), png.begin() + 7)},
+        {"PNG signature with its line ends swapped", badSignature},
+        {"PNG signature and nothing else", std::string(png.begin(), png.begin() + 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQDTexture t;
+        t.Width = 7;
+        t.Height = 9;
+        vcl::TMemoryStream s(vcl::Bytes(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(CreateTextureFromStream(s, std::uint32_t(c.bytes.size()), 0, 1, t), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(t.Texture, nullptr);
+        EXPECT_EQ(t.Width, 7);
+        EXPECT_EQ(t.Height, 9);
+    }
+    // The same checks hold through the file loader: an enciphered PNM under a picture's name.
+    testing_support::TempDir dir;
+    const std::string pnm = "P6\n1024 1024\n65535\n";
+    dir.Write("GRAPHICS/PNM.K7G", mkdata::Encipher("GRAPHICS\\PNM.K7G", kKey, vcl::Bytes(pnm.begin(), pnm.end())));
+    TQDTexture t;
+    EXPECT_EQ(Load("GRAPHICS\\PNM.K7G", t), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(t.Texture, nullptr);
+    // And a real PNG still loads.
+    vcl::TMemoryStream good(png);
+    EXPECT_EQ(CreateTextureFromStream(good, std::uint32_t(png.size()), 0, 1, t), D3D_OK);
+    EXPECT_NE(t.Texture, nullptr);
+}
+
+// The inputs that crashed the decoder are kept as fuzzer seeds; each is refused, and the PNG
+// seeds beside them load.
+TEST_F(Textures, FuzzerSeedsLoadOnlyWhenPng) {
+    namespace fs = std::filesystem;
+    const std::string folder = testing_support::SourceDir() + "/fuzz/seeds/picture";
+    const char* const reproducers[] = {"pnm16-p6-1024.pnm", "pnm16-p5-4096.pnm", "pnm16-p6-maxval300.pnm",
+                                       "pnm16-p6-comment.pnm"};
+    for (const char* name : reproducers) EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;
+    int pngs = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string bytes = FileBytes(entry.path().string());
+        const bool isPng = entry.path().extension() == ".png";
+        SCOPED_TRACE(entry.path().filename().string());
+        TQDTexture t;
+        vcl::TMemoryStream s(vcl::Bytes(bytes.begin(), bytes.end()));
+        const HRESULT hr = CreateTextureFromStream(s, std::uint32_t(bytes.size()), 0, 0, t);
+        if (isPng) {
+            EXPECT_EQ(hr, D3D_OK);
+            ++pngs;
+        } else {
+            EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+            EXPECT_EQ(t.Texture, nullptr);
+        }
+    }
+    EXPECT_GE(pngs, 1);
+}
+
+// The decoder is built from source with the program (and so instrumented in sanitizer and fuzzer
+// builds), not taken from the system's uninstrumented shared library.
+TEST(PictureDecoder, IsCompiledIntoTheProgram) {
+    const std::string maps = FileBytes("/proc/self/maps");
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libstb"), std::string::npos);
 }
 
 TEST_F(Textures, FullMipChainAveragesEachLevel) {
@@ -299,6 +403,32 @@ TEST_F(Textures, ABatchPutsBackTheStatesItChanged) {
     if (bound) bound->Release();
     dev_->SetTexture(0, nullptr);
     mine->Release();
+}
+
+// Every picture the data builder ships is a PNG once deciphered under its manifest spelling.
+TEST(DemoPictures, EveryShippedPictureIsPng) {
+    std::ifstream in(testing_support::BinDir() + "/datas-manifest.tsv");
+    ASSERT_TRUE(in.good());
+    const std::string saved = vcl::WorkingFolder();
+    vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
+    TEncrypt cipher;
+    int pictures = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream ss(line);
+        std::string disk, spelled, key;
+        std::getline(ss, disk, '\t');
+        std::getline(ss, spelled, '\t');
+        std::getline(ss, key, '\t');
+        const std::string up = vcl::UpperCaseAscii(spelled);
+        if (up.size() < 4 || (up.compare(up.size() - 4, 4, ".K7G") != 0 && up.compare(up.size() - 4, 4, ".K7P") != 0))
+            continue;
+        const vcl::TMemoryStream plain = cipher.LoadFile(spelled, std::stoi(key));
+        EXPECT_TRUE(D3DXIsPngPicture(plain.Memory(), UINT(plain.Size()))) << spelled;
+        ++pictures;
+    }
+    vcl::SetWorkingFolder(saved);
+    EXPECT_GE(pictures, 10);
 }
 
 TEST(DemoPictures, ShippedPicturesLoad) {

@@ -1,5 +1,6 @@
 #include "d3dx/d3dx8tex.h"
 
+#define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -9,12 +10,7 @@
 
 namespace {
 
-D3DXIMAGE_FILEFORMAT FileFormatOf(const BYTE* p, UINT size) {
-    if (size >= 8 && std::memcmp(p, "\x89PNG", 4) == 0) return D3DXIFF_PNG;
-    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8) return D3DXIFF_JPG;
-    if (size >= 2 && p[0] == 'B' && p[1] == 'M') return D3DXIFF_BMP;
-    return D3DXIFF_TGA;
-}
+constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 struct StbFree {
     void operator()(unsigned char* p) const { stbi_image_free(p); }
@@ -92,6 +88,9 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
     *texture = nullptr;
     if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return D3DERR_INVALIDCALL;
     const auto* bytes = static_cast<const BYTE*>(data);
+    // Only PNG reaches the decoder: the pictures of the game are PNG, and the decoder's other
+    // formats (a 16-bit PNM header among them) were a way to crash it with a few bytes.
+    if (!D3DXIsPngPicture(data, size)) return D3DXERR_INVALIDDATA;
     int w = 0, h = 0, channels = 0;
     // The size is checked before anything is decoded.
     if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) return D3DXERR_INVALIDDATA;
@@ -134,10 +133,14 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
         info->MipLevels = 1;
         info->Format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8;
         info->ResourceType = D3DRTYPE_TEXTURE;
-        info->ImageFileFormat = FileFormatOf(bytes, size);
+        info->ImageFileFormat = D3DXIFF_PNG;
     }
     *texture = tex;
     return D3D_OK;
+}
+
+bool D3DXIsPngPicture(const void* data, UINT size) {
+    return data && size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0;
 }
 
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
