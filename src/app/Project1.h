@@ -14,6 +14,8 @@ void CreateControllers();
 
 void RunStartupChecks();
 void ListLevelSets();
+// Removes what interrupted saves left in the data folder and the record folders of the sets.
+void RemoveInterruptedSaves();
 void ExitCleanup();
 
 // Asks for the 4 stencil bits shadows need; when no device offers the mode with them, shadows go

@@ -149,25 +149,33 @@ TEST_F(FileListTest, Cases) {
         const char* what;
         vcl::TStringList lines;
         bool ok;
+        const char* problem;  // what the failure says (the first missing file by name)
     };
     const Case cases[] = {
-        {"three existing names", {"3", "A.TXT", "sub\\b.k7g", "C.TXT"}, true},
-        {"no names", {"0"}, true},
-        {"count 3 with four names", {"3", "A.TXT", "SUB\\B.K7G", "C.TXT", "A.TXT"}, false},
-        {"count 3 with two names", {"3", "A.TXT", "C.TXT"}, false},
-        {"a missing name", {"3", "A.TXT", "SUB\\X.K7G", "C.TXT"}, false},
-        {"first line not a number", {"abc", "A.TXT"}, false},
-        {"a count that overflows", {"2147483647", "A.TXT"}, false},
-        {"a negative count", {"-1"}, false},
-        {"empty file", {}, false},
-        {"a name outside the data folder", {"1", "..\\A.TXT"}, false},
+        {"three existing names", {"3", "A.TXT", "sub\\b.k7g", "C.TXT"}, true, ""},
+        {"no names", {"0"}, true, ""},
+        {"count 3 with four names", {"3", "A.TXT", "SUB\\B.K7G", "C.TXT", "A.TXT"}, false,
+         "FILELIST.TXT says 3 files but lists 4"},
+        {"count 3 with two names", {"3", "A.TXT", "C.TXT"}, false, "FILELIST.TXT says 3 files but lists 2"},
+        {"a missing name", {"3", "A.TXT", "SUB\\X.K7G", "C.TXT"}, false, "missing file: SUB\\X.K7G"},
+        {"two missing names, the count wrong too", {"9", "A.TXT", "D.TXT", "E.TXT"}, false, "missing file: D.TXT"},
+        {"first line not a number", {"abc", "A.TXT"}, false, "FILELIST.TXT says abc files but lists 1"},
+        {"a count that overflows", {"2147483647", "A.TXT"}, false, "FILELIST.TXT says 2147483647 files but lists 1"},
+        {"a negative count", {"-1"}, false, "FILELIST.TXT says -1 files but lists 0"},
+        {"empty file", {}, false, "FILELIST.TXT is empty"},
+        {"a name outside the data folder", {"1", "..\\A.TXT"}, false, "missing file: ..\\A.TXT"},
     };
     for (const Case& c : cases) {
         Write("FILELIST.TXT", c.lines);
-        EXPECT_EQ(checks_.CheckFileList("FILELIST.TXT"), c.ok) << c.what;
+        std::string problem = "untouched";
+        EXPECT_EQ(checks_.CheckFileList("FILELIST.TXT", &problem), c.ok) << c.what;
+        EXPECT_EQ(problem, c.ok ? "untouched" : c.problem) << c.what;
+        EXPECT_EQ(checks_.CheckFileList("FILELIST.TXT"), c.ok) << c.what << " (no problem asked for)";
     }
     vcl::DeleteDataFile("FILELIST.TXT");
-    EXPECT_FALSE(checks_.CheckFileList("FILELIST.TXT")) << "missing list";
+    std::string problem;
+    EXPECT_FALSE(checks_.CheckFileList("FILELIST.TXT", &problem)) << "missing list";
+    EXPECT_EQ(problem, "missing file: FILELIST.TXT");
 }
 
 TEST_F(FileListTest, ListEncipheredUnderAnotherKeyFails) {

@@ -149,6 +149,34 @@ TEST_F(GameRun, MissingListedFileEndsTheProgram) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("some files are missing!   "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Program terminates..."), std::string::npos) << r.err;
+    // The log names the file to restore.
+    EXPECT_NE(r.err.find("missing file: DEFRESO.TXT"), std::string::npos) << r.err;
+}
+
+TEST_F(GameRun, MissingDataFolderIsNamed) {
+    const std::string gone = Data() + "-gone";
+    const RunResult r = RunGame(gone, Runtime());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The data folder " + gone + " does not exist."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("LEVELS"), std::string::npos) << "the folder that is missing is the data folder" << r.err;
+}
+
+// What killed saves of an earlier run left is gone once the program has started (it ends here
+// at the file check, which comes after the clean-up); the files themselves stay.
+TEST_F(GameRun, TemporaryFilesOfInterruptedSavesGoAtStart) {
+    fs::create_directories(Data() + "/LEVELS/SET1/HISCORE");
+    const std::string stale[] = {"/.FIRSTINT.CFG.tmp-4711", "/.CAIRNFALL.CFG.tmp-Qx81bN2mZ0aa",
+                                 "/LEVELS/SET1/HISCORE/.3.REC.tmp-77Ab"};
+    for (const auto& name : stale)
+        std::ofstream(Data() + name) << "half a file";
+    std::ofstream(Data() + "/LEVELS/SET1/HISCORE/3.REC") << "a record";
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const RunResult r = RunGame(Data(), Runtime());
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(Data() + name)) << name;
+    EXPECT_TRUE(fs::exists(Data() + "/LEVELS/SET1/HISCORE/3.REC"));
+    EXPECT_TRUE(fs::exists(Data() + "/FILELIST.TXT"));
 }
 
 TEST_F(GameRun, MissingLevelFolderEndsTheProgram) {

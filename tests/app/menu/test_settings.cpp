@@ -10,6 +10,7 @@
 #include "vcl/Streams.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -189,6 +190,30 @@ TEST_F(SettingsTest, DamagedFileCountsAsMissing) {
     dir_.Write("FIRSTINT.CFG", std::string("\x01\x02\x03", 3));
     EXPECT_NO_THROW(menu_.ReadStartupSettings());
     EXPECT_EQ(DisplayModeIndex, 1);
+}
+
+// A settings file far larger than any the game writes counts as damaged, even when its first
+// lines are good; a gibibyte of nothing is refused without being read.
+TEST_F(SettingsTest, OversizedFileCountsAsMissing) {
+    vcl::TStringList padded = Settings("3210240768", 1, 4);
+    padded.Lines().resize(padded.Count() + (std::size_t(2) << 20) / 4, "pad");
+    WriteSettingsFile(padded);
+    menu_.ReadStartupSettings();
+    EXPECT_EQ(DisplayModeIndex, 1) << "the defaults of a first start";
+    EXPECT_EQ(Language, 0);
+    EXPECT_EQ(MultiSampleCaps.AntiAliasLevel, 0);
+
+    // The same first lines in a file of normal size are taken.
+    WriteSettingsFile(Settings("3210240768", 1, 4));
+    menu_.ReadStartupSettings();
+    EXPECT_EQ(Language, 1);
+
+    std::filesystem::resize_file(dir_.Host("FIRSTINT.CFG"), std::uintmax_t(1) << 30);
+    MusicVolume = 7;
+    EXPECT_NO_THROW(menu_.ReadStartupSettings());
+    EXPECT_EQ(Language, 0);
+    menu_.ReadLateSettings();
+    EXPECT_EQ(MusicVolume, 39);
 }
 
 TEST_F(SettingsTest, LateValuesAreKeptWithinWhatExists) {
