@@ -126,10 +126,15 @@ void SetGraphicsProbe(std::function<bool()> probe);
 extern const char* const kDirectXVersion;
 
 // ---- Single instance -----------------------------------------------------------------------
-// The lock file: $XDG_RUNTIME_DIR/cairnfall.lock, else cairnfall-<uid>.lock in the temp folder.
+// Where the lock file may be, in order: $XDG_RUNTIME_DIR/cairnfall.lock; cairnfall.lock in a
+// folder cairnfall-<uid> of the temp folder that only this user can write (made when missing);
+// the same in a folder cairnfall of the user's cache folder. A place that is not usable is left
+// out. InstanceLockPath is the first (empty when there is none).
+std::vector<std::string> InstanceLockCandidates();
 std::string InstanceLockPath();
 // True when another running instance holds the lock. The first call that finds it free takes it
-// and keeps it until the process ends (or ReleaseInstanceLock).
+// and keeps it until the process ends (or ReleaseInstanceLock). A place whose lock file cannot be
+// opened or belongs to another user is passed over for the next one.
 bool AnotherInstanceRunning();
 bool AnotherInstanceRunning(const std::string& lockPath);
 void ReleaseInstanceLock();
