@@ -68,25 +68,30 @@ public:
     }
     // Waits at most `seconds` for the end of the process.
     RunResult Wait(int seconds = 60) {
+        for (int waited = 0; waited < seconds * 20 && Running(); ++waited)
+            ::usleep(50000);
         RunResult r;
-        int status = 0;
-        for (int waited = 0; waited < seconds * 20 && !exited_; ++waited) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            } else {
-                ::usleep(50000);
-            }
-        }
-        std::ifstream in(errPath_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        r.err = ss.str();
+        r.status = exited_ ? status_ : -1;
+        r.err = ErrorOutput();
         return r;
     }
     bool Running() {
         int status = 0;
-        return !exited_ && ::waitpid(pid_, &status, WNOHANG) == 0;
+        if (exited_)
+            return false;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return false;
+        }
+        return true;
+    }
+    // What the game has written to standard error so far (for the message of a failed check).
+    std::string ErrorOutput() const {
+        std::ifstream in(errPath_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
     }
     // A request to close the program, as the desktop sends one (SDL turns it into a close).
     void RequestClose() { ::kill(pid_, SIGTERM); }
@@ -94,6 +99,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool exited_ = false;
+    int status_ = -1;
     std::string errPath_;
 };
 
@@ -218,7 +224,7 @@ TEST_F(WindowRun, StartsInTheModeOfTheSettingsFileAndEndsOnACloseRequest) {
         WriteSettingsFile(Data(), code);
         const std::string before = ReadAll(Data() + "/FIRSTINT.CFG");
         GameProcess game(Data(), Runtime());
-        EXPECT_EQ(WaitForWindow(game), size) << code;
+        EXPECT_EQ(WaitForWindow(game), size) << code << game.ErrorOutput();
         game.RequestClose();
         const RunResult r = game.Wait();
         EXPECT_EQ(r.status, 0) << code << r.err;
@@ -229,7 +235,7 @@ TEST_F(WindowRun, StartsInTheModeOfTheSettingsFileAndEndsOnACloseRequest) {
 
 TEST_F(WindowRun, SecondStartWhileTheFirstRuns) {
     GameProcess first(Data(), Runtime(), "first");
-    ASSERT_EQ(WaitForWindow(first), (std::pair<int, int>{800, 600}));
+    ASSERT_EQ(WaitForWindow(first), (std::pair<int, int>{800, 600})) << first.ErrorOutput();
     const RunResult second = RunGame(Data(), Runtime());
     EXPECT_EQ(second.status, 0);
     EXPECT_NE(second.err.find("You can\xC2\xB4t run multiple instances!"), std::string::npos) << second.err;

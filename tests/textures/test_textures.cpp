@@ -201,6 +201,65 @@ TEST_F(Textures, OnlyPngPicturesReachTheDecoder) {
     EXPECT_NE(t.Texture, nullptr);
 }
 
+// The offset of the first chunk of the given type in a PNG (its length field).
+std::size_t ChunkAt(const vcl::Bytes& png, const char* type) {
+    std::size_t pos = 8;
+    while (pos + 12 <= png.size()) {
+        const std::uint32_t len = (std::uint32_t(png[pos]) << 24) | (std::uint32_t(png[pos + 1]) << 16) |
+                                  (std::uint32_t(png[pos + 2]) << 8) | png[pos + 3];
+        if (std::memcmp(&png[pos + 4], type, 4) == 0) return pos;
+        pos += 12 + len;
+    }
+    return std::string::npos;
+}
+
+void SetLength(vcl::Bytes& png, std::size_t chunk, std::uint32_t len) {
+    for (int i = 0; i < 4; ++i) png[chunk + i] = static_cast<BYTE>(len >> (24 - 8 * i));
+}
+
+// A PNG whose chunks do not fit the data is refused before the decoder reserves what a chunk
+// claims (found by the fuzzer: 200 bytes asked for 2 GiB); an empty image-data chunk, which the
+// decoder takes through a null buffer, too.
+TEST_F(Textures, PngChunksMustFitTheData) {
+    const vcl::Bytes png = mkdata::EncodePng(4, 2, Pixels(), true);
+    const std::size_t idat = ChunkAt(png, "IDAT"), iend = ChunkAt(png, "IEND");
+    ASSERT_NE(idat, std::string::npos);
+    ASSERT_NE(iend, std::string::npos);
+    vcl::Bytes huge = png, overBy1 = png, noEnd(png.begin(), png.begin() + iend), emptyFirst;
+    SetLength(huge, idat, 0x7FFFFFF0u);
+    const std::uint32_t idatLength = std::uint32_t(iend - idat - 12);
+    SetLength(overBy1, idat, idatLength + 1);
+    // An empty image-data chunk (length 0, its CRC) before the real one.
+    emptyFirst.assign(png.begin(), png.begin() + idat);
+    const BYTE empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    emptyFirst.insert(emptyFirst.end(), empty, empty + 12);
+    emptyFirst.insert(emptyFirst.end(), png.begin() + idat, png.end());
+    vcl::Bytes cutInChunk(png.begin(), png.begin() + idat + 10);
+    const struct {
+        const char* name;
+        vcl::Bytes bytes;
+    } cases[] = {
+        {"an image-data chunk claiming 2 GiB", huge},
+        {"a chunk one byte longer than the data", overBy1},
+        {"no IEND chunk", noEnd},
+        {"an empty image-data chunk", emptyFirst},
+        {"the data ends inside a chunk", cutInChunk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQDTexture t;
+        vcl::TMemoryStream s(c.bytes);
+        EXPECT_EQ(CreateTextureFromStream(s, std::uint32_t(c.bytes.size()), 0, 1, t), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(t.Texture, nullptr);
+    }
+    // Bytes after IEND are no part of the picture and do not matter.
+    vcl::Bytes trailing = png;
+    trailing.insert(trailing.end(), {'x', 'y', 'z'});
+    TQDTexture t;
+    vcl::TMemoryStream s(trailing);
+    EXPECT_EQ(CreateTextureFromStream(s, std::uint32_t(trailing.size()), 0, 1, t), D3D_OK);
+}
+
 // The inputs that crashed the decoder are kept as fuzzer seeds; each is refused, and the PNG
 // seeds beside them load.
 TEST_F(Textures, FuzzerSeedsLoadOnlyWhenPng) {
