@@ -15,7 +15,7 @@ uniform int stages;
 uniform ivec4 colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
 uniform mat2 bump0, bump1, bump2;
 uniform vec4 factor;
-uniform int fogMode;  // 0 none, 1 linear, 2 exp, 3 exp2
+uniform int fogMode;  // as D3DFOGMODE: 0 none, 1 exp, 2 exp2, 3 linear
 
 vec4 pick(int a, vec4 cur, vec4 t) {
     int s = a & 15;
@@ -83,8 +83,8 @@ void main() {
     }
     if (fogMode != 0) {
         float z = abs(gl_FogFragCoord);
-        float f = fogMode == 1 ? (gl_Fog.end - z) * gl_Fog.scale
-                : fogMode == 2 ? exp(-gl_Fog.density * z) : exp(-pow(gl_Fog.density * z, 2.0));
+        float f = fogMode == 3 ? (gl_Fog.end - z) * gl_Fog.scale
+                : fogMode == 1 ? exp(-gl_Fog.density * z) : exp(-pow(gl_Fog.density * z, 2.0));
         cur.rgb = mix(gl_Fog.color.rgb, cur.rgb, clamp(f, 0.0, 1.0));
     }
     gl_FragColor = cur;
