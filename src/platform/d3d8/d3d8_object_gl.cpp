@@ -1,17 +1,12 @@
 // The Direct3D object over OpenGL: Direct3DCreate8 reads the desktop, CreateDevice makes a GL
 // context on the device window and checks that it can do what the device needs.
 #include "d3d8/d3d8_gl.h"
-#include "d3d8/d3d8test.h"
 
 #include "win32/sdl_window.h"
 
 #include <algorithm>
 
 namespace d3d8impl {
-
-namespace {
-D3D8Factory g_factory = nullptr;
-}  // namespace
 
 class GLObject final : public ObjectBase {
 public:
@@ -63,7 +58,6 @@ private:
 }  // namespace d3d8impl
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
-    if (d3d8impl::g_factory) return d3d8impl::g_factory();
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
     SDL_DisplayMode mode;
@@ -72,5 +66,3 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
     D3DFORMAT format = SDL_BYTESPERPIXEL(mode.format) == 2 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
     return new d3d8impl::GLObject(static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), format);
 }
-
-void D3D8SetFactoryForTests(D3D8Factory factory) { d3d8impl::g_factory = factory; }

@@ -80,3 +80,11 @@ std::vector<D3D8RecordedDraw>* D3D8RecordedDraws(IDirect3DDevice8* device) {
     auto* d = dynamic_cast<d3d8impl::RecordingDevice*>(device);
     return d ? &d->Draws : nullptr;
 }
+
+TD3D8RecordingDesktop D3D8RecordingDesktop;
+
+IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION || !D3D8RecordingDesktop.Available) return nullptr;
+    return D3D8CreateRecordingObject(D3D8RecordingDesktop.Width, D3D8RecordingDesktop.Height,
+                                     D3D8RecordingDesktop.Format);
+}
