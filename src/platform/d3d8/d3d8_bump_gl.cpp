@@ -4,6 +4,7 @@
 #include "d3d8/d3d8_gl.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace d3d8impl {
 
@@ -102,7 +103,7 @@ void GLDevice::BuildProgram() {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-        SDL_Log("graphics: bump-environment shader: %s", log);
+        std::fprintf(stderr, "graphics: bump-environment shader: %s\n", log);
         glDeleteShader(sh);
         return;
     }

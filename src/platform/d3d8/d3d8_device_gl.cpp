@@ -2,14 +2,12 @@
 // objects, and Clear.
 #include "d3d8/d3d8_gl.h"
 
-#include "win32/sdl_window.h"
-
 #include <algorithm>
 
 namespace d3d8impl {
 
 GLDevice::GLDevice(ObjectBase* object, HWND window, DWORD behavior, const D3DPRESENT_PARAMETERS& params,
-                   SDL_GLContext context)
+                   win32::TGLContext context)
     : DeviceBase(object, window, behavior, params), ctx_(context) {
     InitContext();
     BackendReset(params_);
@@ -26,12 +24,12 @@ GLDevice::~GLDevice() {
     glDeleteSamplers(D3DTSS_STAGES, samplers_);
     glDeleteTextures(1, &white_);
     if (program_) glDeleteProgram(program_);
-    SDL_GL_MakeCurrent(window_->sdl, nullptr);
-    SDL_GL_DeleteContext(ctx_);
+    win32::MakeGLContextCurrent(window_, nullptr);
+    win32::DeleteGLContext(ctx_);
 }
 
 void GLDevice::Current() {
-    if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_->sdl, ctx_);
+    if (win32::CurrentGLContext() != ctx_) win32::MakeGLContextCurrent(window_, ctx_);
 }
 
 void GLDevice::InitContext() {
@@ -126,7 +124,7 @@ void GLDevice::BlitToWindow() {
     Resolve();
     GLuint src = bbResolveFbo_ ? bbResolveFbo_ : bbFbo_;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_->sdl, &dw, &dh);
+    win32::GLDrawableSize(window_, dw, dh);
     GLint w = params_.BackBufferWidth, h = params_.BackBufferHeight;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
@@ -139,7 +137,7 @@ void GLDevice::BlitToWindow() {
 HRESULT GLDevice::BackendPresent() {
     Current();
     BlitToWindow();
-    SDL_GL_SwapWindow(window_->sdl);
+    win32::SwapGLWindow(window_);
     return D3D_OK;
 }
 

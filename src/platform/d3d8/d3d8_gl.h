@@ -6,8 +6,7 @@
 
 #include "d3d8/d3d8_convert.h"
 #include "d3d8/d3d8_core.h"
-
-#include <SDL.h>
+#include "win32/gl_context.h"
 
 #include <cstdint>
 #include <map>
@@ -19,7 +18,7 @@ namespace d3d8impl {
 class GLDevice final : public DeviceBase {
 public:
     GLDevice(ObjectBase* object, HWND window, DWORD behavior, const D3DPRESENT_PARAMETERS& params,
-             SDL_GLContext context);
+             win32::TGLContext context);
     ~GLDevice() override;
 
     // Read-back for tests (d3d8_readback_gl.cpp).
@@ -80,7 +79,7 @@ protected:
     void DrawArrays(const DrawSource& d, bool pre, bool hasDiffuse, bool hasNormal);
 
 private:
-    SDL_GLContext ctx_;
+    win32::TGLContext ctx_;
     GLuint bbFbo_ = 0, bbColour_ = 0, bbDepth_ = 0, bbResolveFbo_ = 0, bbResolveColour_ = 0;
     GLuint boundFbo_ = 0;
     bool targetDirty_ = true;

@@ -3,8 +3,6 @@
 #include "d3d8/d3d8_gl.h"
 #include "d3d8/d3d8test.h"
 
-#include "win32/sdl_window.h"
-
 #include <cstring>
 
 namespace d3d8impl {
@@ -31,7 +29,7 @@ std::vector<DWORD> GLDevice::ReadPixels(Surface* s, UINT x, UINT y, UINT w, UINT
 std::vector<DWORD> GLDevice::ReadWindow(UINT* width, UINT* height) {
     Current();
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_->sdl, &w, &h);
+    win32::GLDrawableSize(window_, w, h);
     if (width) *width = UINT(w);
     if (height) *height = UINT(h);
     if (w <= 0 || h <= 0) return {};
