@@ -8,12 +8,6 @@
 
 namespace d3d8impl {
 
-std::string Hex(DWORD v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%X", v);
-    return buf;
-}
-
 UINT BytesPerPixel(D3DFORMAT format) {
     switch (format) {
     case D3DFMT_A8R8G8B8:
@@ -575,7 +569,6 @@ HRESULT DeviceBase::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
-    if (logging_) Log("Reset");
     if (!params) return D3DERR_INVALIDCALL;
     if (coop_ == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
     // Everything the device holds goes back to its defaults first, as in Direct3D.
@@ -614,7 +607,6 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*) {
-    if (logging_) Log("Present");
     if (coop_ != D3D_OK) return D3DERR_DEVICELOST;
     if (inScene_) return D3DERR_INVALIDCALL;
     return BackendPresent();
@@ -631,8 +623,6 @@ HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurfa
 
 HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture8** texture) {
-    if (logging_) Log("CreateTexture " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
-        " " + Hex(usage) + " " + Hex(format) + " " + std::to_string(pool));
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || !IsTextureFormat(format))
@@ -646,8 +636,6 @@ HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
 
 HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** buffer) {
-    if (logging_) Log("CreateVertexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + Hex(fvf) + " " +
-        std::to_string(pool));
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
@@ -658,8 +646,6 @@ HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
 
 HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** buffer) {
-    if (logging_) Log("CreateIndexBuffer " + std::to_string(length) + " " + Hex(usage) + " " + Hex(format) + " " +
-        std::to_string(pool));
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
@@ -671,8 +657,6 @@ HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 
 HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
                                               IDirect3DSurface8** surface) {
-    if (logging_) Log("CreateDepthStencilSurface " + std::to_string(width) + " " + std::to_string(height) + " " + Hex(format) +
-        " " + std::to_string(ms));
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (width == 0 || height == 0 || width > 8192 || height > 8192 || !IsDepthFormat(format))
@@ -683,7 +667,6 @@ HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 }
 
 HRESULT DeviceBase::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depthStencil) {
-    if (logging_) Log("SetRenderTarget");
     Surface* t = target ? dynamic_cast<Surface*>(target) : target_;
     Surface* d = depthStencil ? dynamic_cast<Surface*>(depthStencil) : nullptr;
     if (!t || (depthStencil && !d)) return D3DERR_INVALIDCALL;
@@ -722,22 +705,18 @@ HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
 }
 
 HRESULT DeviceBase::BeginScene() {
-    if (logging_) Log("BeginScene");
     if (inScene_) return D3DERR_INVALIDCALL;
     inScene_ = true;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::EndScene() {
-    if (logging_) Log("EndScene");
     if (!inScene_) return D3DERR_INVALIDCALL;
     inScene_ = false;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    if (logging_) Log("Clear " + std::to_string(count) + " " + Hex(flags) + " " + Hex(color) + " " + std::to_string(z) + " " +
-        std::to_string(stencil));
     if (count > 0 && !rects) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_) return D3DERR_INVALIDCALL;
     if (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
@@ -750,7 +729,6 @@ static bool TransformSlot(D3DTRANSFORMSTATETYPE s) {
 }
 
 HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
-    if (logging_) Log("SetTransform " + std::to_string(state));
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) world_ = *m;
     else if (state == D3DTS_VIEW) {
@@ -775,7 +753,6 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
 }
 
 HRESULT DeviceBase::SetViewport(const D3DVIEWPORT8* vp) {
-    if (logging_) Log("SetViewport");
     if (!vp || !target_) return D3DERR_INVALIDCALL;
     if (vp->Width == 0 || vp->Height == 0 || vp->X > target_->Width || vp->Y > target_->Height ||
         vp->Width > target_->Width - vp->X || vp->Height > target_->Height - vp->Y)
@@ -792,7 +769,6 @@ HRESULT DeviceBase::GetViewport(D3DVIEWPORT8* vp) {
 }
 
 HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* m) {
-    if (logging_) Log("SetMaterial");
     if (!m) return D3DERR_INVALIDCALL;
     material_ = *m;
     dirty_ |= DirtyMaterial;
@@ -808,7 +784,6 @@ HRESULT DeviceBase::GetMaterial(D3DMATERIAL8* m) {
 constexpr DWORD kMaxLightIndex = 1024;
 
 HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT8* light) {
-    if (logging_) Log("SetLight " + std::to_string(index));
     if (!light || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
@@ -826,7 +801,6 @@ HRESULT DeviceBase::GetLight(DWORD index, D3DLIGHT8* light) {
 }
 
 HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
-    if (logging_) Log("LightEnable " + std::to_string(index) + " " + std::to_string(enable ? 1 : 0));
     if (index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (lights_.size() <= index) lights_.resize(index + 1);
     LightSlot& slot = lights_[index];
@@ -850,7 +824,6 @@ HRESULT DeviceBase::GetLightEnable(DWORD index, BOOL* enable) {
 }
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (logging_) Log("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     if (rs_[state] != value) {
         rs_[state] = value;
@@ -870,7 +843,6 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (logging_) Log("SetTexture " + std::to_string(stage) + (texture ? " set" : " none"));
     if (stage >= D3DTSS_STAGES) return D3DERR_INVALIDCALL;
     Texture* t = nullptr;
     if (texture) {
@@ -892,7 +864,6 @@ HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 }
 
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (logging_) Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
     if (stage >= D3DTSS_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
     if (tss_[stage][type] != value) {
         tss_[stage][type] = value;
@@ -909,7 +880,6 @@ HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceBase::SetVertexShader(DWORD fvf) {
-    if (logging_) Log("SetVertexShader " + Hex(fvf));
     if (D3DFVFSize(fvf) == 0) return D3DERR_INVALIDCALL;
     if ((fvf_ & D3DFVF_XYZRHW) != (fvf & D3DFVF_XYZRHW)) dirty_ |= DirtyTransforms | DirtyLights;
     fvf_ = fvf;
@@ -923,7 +893,6 @@ HRESULT DeviceBase::GetVertexShader(DWORD* fvf) {
 }
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
-    if (logging_) Log("SetStreamSource " + std::to_string(stream) + (buffer ? " set " : " none ") + std::to_string(stride));
     if (stream != 0) return D3DERR_INVALIDCALL;
     VertexBuffer* b = nullptr;
     if (buffer) {
@@ -938,7 +907,6 @@ HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
 }
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
-    if (logging_) Log("SetIndices" + std::string(indices ? " set " : " none ") + std::to_string(baseVertexIndex));
     IndexBuffer* b = nullptr;
     if (indices) {
         b = dynamic_cast<IndexBuffer*>(indices);
@@ -959,8 +927,6 @@ HRESULT DeviceBase::CheckDraw(const DrawSource& d) {
 }
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    if (logging_) Log("DrawPrimitive " + std::to_string(type) + " " + std::to_string(startVertex) + " " +
-        std::to_string(primitiveCount));
     if (!stream_ || stream_->Locked) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, fvf_, streamStride_, stream_->Data.data(), stream_, startVertex,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};
@@ -973,8 +939,6 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 
 HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
                                          UINT primitiveCount) {
-    if (logging_) Log("DrawIndexedPrimitive " + std::to_string(type) + " " + std::to_string(minIndex) + " " +
-        std::to_string(numVertices) + " " + std::to_string(startIndex) + " " + std::to_string(primitiveCount));
     if (!stream_ || !indices_ || stream_->Locked || indices_->Locked) return D3DERR_INVALIDCALL;
     UINT count = VertexCountOf(type, primitiveCount);
     DrawSource d{type, primitiveCount, fvf_, streamStride_, stream_->Data.data(), stream_, 0, 0, indices_,
@@ -994,8 +958,6 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
 }
 
 HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
-    if (logging_) Log("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(primitiveCount) + " " +
-        std::to_string(stride));
     if (!data) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, fvf_, stride, static_cast<const BYTE*>(data), nullptr, 0,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};

@@ -305,8 +305,6 @@ protected:
                               DWORD stencil) = 0;
     virtual void BackendDraw(const DrawSource& draw) = 0;
     virtual void BackendTargetChanged() {}
-    virtual void Log(const std::string& line) {}
-    bool logging_ = false;  // the recording back end keeps a log of the calls
     // Called once by the back end's destructor before the state goes away.
     void ReleaseAll();
 
@@ -360,6 +358,5 @@ protected:
 };
 
 DeviceBase* AsDevice(IDirect3DDevice8* device);
-std::string Hex(DWORD v);
 
 }  // namespace d3d8impl
