@@ -126,7 +126,7 @@ void GLDevice::BuildProgram() {
 // Without the program (it failed to build) such stages fall back to passing the colour on.
 bool GLDevice::NeedsProgram(DWORD stages) const {
     for (DWORD s = 0; s < stages && s < kShaderStages; ++s)
-        if (tss_[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || tss_[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+        if (st_->tss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || st_->tss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
             return program_ != 0;
     return false;
 }
@@ -136,7 +136,7 @@ void GLDevice::ApplyProgram(DWORD stages, const float factor[4]) {
     glUseProgram(program_);
     GLint ops[6][4] = {};
     for (int s = 0; s < kShaderStages; ++s) {
-        const DWORD* ts = tss_[s];
+        const DWORD* ts = st_->tss[s];
         ops[0][s] = static_cast<GLint>(ts[D3DTSS_COLOROP]);
         ops[1][s] = static_cast<GLint>(ts[D3DTSS_COLORARG1]);
         ops[2][s] = static_cast<GLint>(ts[D3DTSS_COLORARG2]);
@@ -149,7 +149,7 @@ void GLDevice::ApplyProgram(DWORD stages, const float factor[4]) {
     glUniform1i(glGetUniformLocation(program_, "stages"), static_cast<GLint>(std::min<DWORD>(stages, 4)));
     const char* bumps[3] = {"bump0", "bump1", "bump2"};
     for (int s = 0; s < 3; ++s) {
-        const DWORD* ts = tss_[s];
+        const DWORD* ts = st_->tss[s];
         // Columns: (M00, M01) and (M10, M11), so du moves along the first.
         const float m[4] = {D3DBitsFloat(ts[D3DTSS_BUMPENVMAT00]), D3DBitsFloat(ts[D3DTSS_BUMPENVMAT01]),
                             D3DBitsFloat(ts[D3DTSS_BUMPENVMAT10]), D3DBitsFloat(ts[D3DTSS_BUMPENVMAT11])};

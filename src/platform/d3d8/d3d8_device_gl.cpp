@@ -10,7 +10,7 @@ GLDevice::GLDevice(ObjectBase* object, HWND window, DWORD behavior, const D3DPRE
                    win32::TGLContext context)
     : DeviceBase(object, window, behavior, params), ctx_(context) {
     InitContext();
-    BackendReset(params_);
+    BackendReset(st_->params);
     MakeDeviceSurfaces();
     BackendTargetChanged();
 }
@@ -24,12 +24,12 @@ GLDevice::~GLDevice() {
     glDeleteSamplers(D3DTSS_STAGES, samplers_);
     glDeleteTextures(1, &white_);
     if (program_) glDeleteProgram(program_);
-    win32::MakeGLContextCurrent(window_, nullptr);
+    win32::MakeGLContextCurrent(st_->window, nullptr);
     win32::DeleteGLContext(ctx_);
 }
 
 void GLDevice::Current() {
-    if (win32::CurrentGLContext() != ctx_) win32::MakeGLContextCurrent(window_, ctx_);
+    if (win32::CurrentGLContext() != ctx_) win32::MakeGLContextCurrent(st_->window, ctx_);
 }
 
 void GLDevice::InitContext() {
@@ -112,7 +112,7 @@ void GLDevice::Resolve() {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, bbFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bbResolveFbo_);
-    GLint w = params_.BackBufferWidth, h = params_.BackBufferHeight;
+    GLint w = st_->params.BackBufferWidth, h = st_->params.BackBufferHeight;
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, boundFbo_);
     glEnable(GL_SCISSOR_TEST);
@@ -124,8 +124,8 @@ void GLDevice::BlitToWindow() {
     Resolve();
     GLuint src = bbResolveFbo_ ? bbResolveFbo_ : bbFbo_;
     int dw = 0, dh = 0;
-    win32::GLDrawableSize(window_, dw, dh);
-    GLint w = params_.BackBufferWidth, h = params_.BackBufferHeight;
+    win32::GLDrawableSize(st_->window, dw, dh);
+    GLint w = st_->params.BackBufferWidth, h = st_->params.BackBufferHeight;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -137,7 +137,7 @@ void GLDevice::BlitToWindow() {
 HRESULT GLDevice::BackendPresent() {
     Current();
     BlitToWindow();
-    win32::SwapGLWindow(window_);
+    win32::SwapGLWindow(st_->window);
     return D3D_OK;
 }
 
@@ -149,7 +149,7 @@ static std::uint64_t AttachmentKey(GLuint name, bool texture) {
 }
 
 GLuint GLDevice::FramebufferFor(Surface* colour, Surface* depth) {
-    if (colour == backBuffer_ && (depth == autoDepth_ || (!depth && !autoDepth_))) return bbFbo_;
+    if (colour == st_->backBuffer && (depth == st_->autoDepth || (!depth && !st_->autoDepth))) return bbFbo_;
     GLuint colourName = 0;
     bool colourTexture = false;
     if (colour->Kind == SurfaceKind::BackBuffer) colourName = bbColour_;
@@ -194,11 +194,11 @@ void GLDevice::DropFramebuffers(GLuint name, bool all) {
 }
 
 void GLDevice::BindTarget() {
-    if (!targetDirty_ || !target_) return;
-    boundFbo_ = FramebufferFor(target_, depth_);
+    if (!targetDirty_ || !st_->target) return;
+    boundFbo_ = FramebufferFor(st_->target, st_->depth);
     glBindFramebuffer(GL_FRAMEBUFFER, boundFbo_);
     targetDirty_ = false;
-    dirty_ |= DirtyViewport;
+    st_->dirty |= DirtyViewport;
 }
 
 void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
@@ -206,7 +206,7 @@ void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     Current();
     BindTarget();
     ApplyViewport();
-    dirty_ &= ~DirtyViewport;
+    st_->dirty &= ~DirtyViewport;
     // A clear writes whatever the write masks say.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -221,15 +221,15 @@ void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
         glClear(bits);
     } else {
         for (DWORD i = 0; i < count; ++i) {
-            LONG x1 = std::max<LONG>(rects[i].x1, viewport_.X);
-            LONG y1 = std::max<LONG>(rects[i].y1, viewport_.Y);
-            LONG x2 = std::min<LONG>(rects[i].x2, viewport_.X + viewport_.Width);
-            LONG y2 = std::min<LONG>(rects[i].y2, viewport_.Y + viewport_.Height);
+            LONG x1 = std::max<LONG>(rects[i].x1, st_->viewport.X);
+            LONG y1 = std::max<LONG>(rects[i].y1, st_->viewport.Y);
+            LONG x2 = std::min<LONG>(rects[i].x2, st_->viewport.X + st_->viewport.Width);
+            LONG y2 = std::min<LONG>(rects[i].y2, st_->viewport.Y + st_->viewport.Height);
             if (x2 <= x1 || y2 <= y1) continue;
             glScissor(x1, y1, x2 - x1, y2 - y1);
             glClear(bits);
         }
-        glScissor(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
+        glScissor(st_->viewport.X, st_->viewport.Y, st_->viewport.Width, st_->viewport.Height);
     }
     ApplyMasks();
 }

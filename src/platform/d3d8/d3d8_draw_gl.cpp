@@ -80,7 +80,7 @@ void GLDevice::DrawArrays(const DrawSource& d, bool pre, bool hasDiffuse, bool h
     }
     for (DWORD s = 0; s < D3DTSS_STAGES; ++s) {
         glClientActiveTexture(GL_TEXTURE0 + s);
-        bool use = hasTex && (tss_[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0 && s < ActiveStages();
+        bool use = hasTex && (st_->tss[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0 && s < ActiveStages();
         if (use) {
             glTexCoordPointer(2, GL_FLOAT, stride, at(texOffset));
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);

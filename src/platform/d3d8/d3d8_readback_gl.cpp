@@ -9,9 +9,9 @@ namespace d3d8impl {
 
 std::vector<DWORD> GLDevice::ReadPixels(Surface* s, UINT x, UINT y, UINT w, UINT h) {
     Current();
-    if (!s) s = backBuffer_;
-    GLuint fbo = s == backBuffer_ ? bbFbo_ : FramebufferFor(s, nullptr);
-    if (s == backBuffer_ && bbResolveFbo_) {
+    if (!s) s = st_->backBuffer;
+    GLuint fbo = s == st_->backBuffer ? bbFbo_ : FramebufferFor(s, nullptr);
+    if (s == st_->backBuffer && bbResolveFbo_) {
         Resolve();
         fbo = bbResolveFbo_;
     }
@@ -29,7 +29,7 @@ std::vector<DWORD> GLDevice::ReadPixels(Surface* s, UINT x, UINT y, UINT w, UINT
 std::vector<DWORD> GLDevice::ReadWindow(UINT* width, UINT* height) {
     Current();
     int w = 0, h = 0;
-    win32::GLDrawableSize(window_, w, h);
+    win32::GLDrawableSize(st_->window, w, h);
     if (width) *width = UINT(w);
     if (height) *height = UINT(h);
     if (w <= 0 || h <= 0) return {};
@@ -48,10 +48,10 @@ std::vector<DWORD> GLDevice::ReadWindow(UINT* width, UINT* height) {
 template <typename T>
 std::vector<T> GLDevice::ReadDepthStencil(GLenum what, GLenum type, UINT x, UINT y, UINT w, UINT h) {
     Current();
-    if (!depth_ || params_.MultiSampleType != D3DMULTISAMPLE_NONE) return {};
-    if (x > target_->Width || y > target_->Height || w > target_->Width - x || h > target_->Height - y) return {};
+    if (!st_->depth || st_->params.MultiSampleType != D3DMULTISAMPLE_NONE) return {};
+    if (x > st_->target->Width || y > st_->target->Height || w > st_->target->Width - x || h > st_->target->Height - y) return {};
     std::vector<T> out(static_cast<size_t>(w) * h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(target_, depth_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(st_->target, st_->depth));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, what, type, out.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFbo_);

@@ -1,6 +1,6 @@
 // The recording back end: a device that keeps every state and resource like the real one and
 // writes its calls into a log, for tests that run without a GL context.
-#include "d3d8/d3d8_core.h"
+#include "d3d8/d3d8_bridge.h"
 #include "d3d8/d3d8test.h"
 
 #include <cstdio>
@@ -151,8 +151,8 @@ protected:
         r.Indexed = d.Indices != nullptr;
         if (d.Indices) {
             // The vertices from the base vertex to the last one the indices name.
-            DWORD last = d.Indices->MaxIndex(d.StartIndex, d.IndexCount);
-            for (UINT i = 0; i < d.IndexCount; ++i) r.Indices.push_back(d.Indices->IndexAt(d.StartIndex + i));
+            DWORD last = d.MaxIndex();
+            for (UINT i = 0; i < d.IndexCount; ++i) r.Indices.push_back(d.IndexAt(i));
             size_t from = static_cast<size_t>(d.BaseVertex) * d.Stride;
             size_t to = (static_cast<size_t>(d.BaseVertex) + last + 1) * d.Stride;
             r.Vertices.assign(d.Vertices + from, d.Vertices + to);
@@ -160,8 +160,8 @@ protected:
             size_t from = static_cast<size_t>(d.FirstVertex) * d.Stride;
             r.Vertices.assign(d.Vertices + from, d.Vertices + from + static_cast<size_t>(d.VertexCount) * d.Stride);
         }
-        for (DWORD s = 0; s < D3DTSS_STAGES; ++s) r.Textures[s] = textures_[s];
-        r.RenderTarget = target_;
+        for (DWORD s = 0; s < D3DTSS_STAGES; ++s) r.Textures[s] = BoundTexture(s);
+        r.RenderTarget = BoundTarget();
         Draws.push_back(std::move(r));
     }
 

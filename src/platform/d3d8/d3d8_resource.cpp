@@ -183,20 +183,19 @@ Surface::Surface(DeviceBase* device, SurfaceKind kind, UINT width, UINT height, 
                  D3DMULTISAMPLE_TYPE samples)
     : Kind(kind), Width(width), Height(height), Format(format), Samples(samples), Dev(device) {
     if (kind == SurfaceKind::DepthStencil) Core = new DepthCore(device, this);
-    if (Dev) Dev->liveSurfaces_.insert(this);
+    if (Dev) Dev->TrackSurface(this);
 }
 
 Surface::Surface(Texture* texture, UINT level)
     : Kind(SurfaceKind::TextureLevel), Width(texture->Levels[level].Width), Height(texture->Levels[level].Height),
       Format(texture->Format), Samples(D3DMULTISAMPLE_NONE), Owner(texture), Level(level), Dev(texture->Device()) {
     Owner->AddRef();
-    if (Dev) Dev->liveSurfaces_.insert(this);
+    if (Dev) Dev->TrackSurface(this);
 }
 
 Surface::~Surface() {
     if (Dev) {
-        Dev->OnSurfaceDestroyed(this);
-        Dev->liveSurfaces_.erase(this);
+        Dev->UntrackSurface(this);
     }
     delete Core;
     if (Owner) Owner->Release();

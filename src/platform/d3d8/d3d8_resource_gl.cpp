@@ -41,7 +41,7 @@ void GLDevice::EnsureTexture(Texture* t) {
     }
     t->Dirty = false;
     boundTextures_[activeUnit_] = t->Name;
-    dirty_ |= DirtyTextures;  // the active unit's binding changed
+    st_->dirty |= DirtyTextures;  // the active unit's binding changed
 }
 
 void GLDevice::EnsureBuffer(ResourceCore* r, const std::vector<BYTE>& data, GLenum target) {

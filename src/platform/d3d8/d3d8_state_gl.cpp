@@ -29,48 +29,48 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
 // Everything a draw reads, sent when it changed since the last draw (the viewport, render
 // states and lights by their dirty flags; stages when one of theirs changed).
 void GLDevice::ApplyDrawStates(bool pre, bool hasDiffuse) {
-    bool lit = rs_[D3DRS_LIGHTING] && !pre;
-    if (dirty_ & DirtyViewport) ApplyViewport();
-    if (dirty_ & DirtyRender) ApplyRenderStates();
+    bool lit = st_->rs[D3DRS_LIGHTING] && !pre;
+    if (st_->dirty & DirtyViewport) ApplyViewport();
+    if (st_->dirty & DirtyRender) ApplyRenderStates();
     ApplyFog();
     // Lights are given under the view matrix: they stay in world space.
-    if (lit && (dirty_ & DirtyLights)) ApplyLights();
+    if (lit && (st_->dirty & DirtyLights)) ApplyLights();
     if (lit) glEnable(GL_LIGHTING);
     else glDisable(GL_LIGHTING);
-    bool colourMaterial = lit && hasDiffuse && rs_[D3DRS_COLORVERTEX];
-    if (lit && ((dirty_ & DirtyMaterial) || colourMaterialOn_ || colourMaterial)) ApplyMaterial(colourMaterial);
+    bool colourMaterial = lit && hasDiffuse && st_->rs[D3DRS_COLORVERTEX];
+    if (lit && ((st_->dirty & DirtyMaterial) || colourMaterialOn_ || colourMaterial)) ApplyMaterial(colourMaterial);
     if (!lit && colourMaterialOn_) {
         glDisable(GL_COLOR_MATERIAL);
         colourMaterialOn_ = false;
-        dirty_ |= DirtyMaterial;
+        st_->dirty |= DirtyMaterial;
     }
     ApplyTransforms(pre);
     // Stage setup is redone only when something it reads changed.
-    bool stagesStale = (dirty_ & (DirtyStages | DirtyTextures)) || pre != lastPretransformed_ || programOn_;
+    bool stagesStale = (st_->dirty & (DirtyStages | DirtyTextures)) || pre != lastPretransformed_ || programOn_;
     for (DWORD st = 0; st < D3DTSS_STAGES && !stagesStale; ++st)
-        stagesStale = textures_[st] && textures_[st]->Dirty;
+        stagesStale = st_->textures[st] && st_->textures[st]->Dirty;
     if (stagesStale) ApplyStages(pre);
     lastPretransformed_ = pre;
     unsigned applied = DirtyViewport | DirtyRender | DirtyTransforms | DirtyStages | DirtyTextures;
     if (lit) applied |= DirtyLights | DirtyMaterial;
-    dirty_ &= ~applied;
+    st_->dirty &= ~applied;
 }
 
 void GLDevice::ApplyViewport() {
-    glViewport(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
-    glScissor(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
-    glDepthRange(viewport_.MinZ, viewport_.MaxZ);
+    glViewport(st_->viewport.X, st_->viewport.Y, st_->viewport.Width, st_->viewport.Height);
+    glScissor(st_->viewport.X, st_->viewport.Y, st_->viewport.Width, st_->viewport.Height);
+    glDepthRange(st_->viewport.MinZ, st_->viewport.MaxZ);
 }
 
 void GLDevice::ApplyMasks() {
-    DWORD cw = rs_[D3DRS_COLORWRITEENABLE];
+    DWORD cw = st_->rs[D3DRS_COLORWRITEENABLE];
     glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
-    glDepthMask(rs_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glStencilMask(rs_[D3DRS_STENCILWRITEMASK] & 0xFF);
+    glDepthMask(st_->rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glStencilMask(st_->rs[D3DRS_STENCILWRITEMASK] & 0xFF);
 }
 
 void GLDevice::ApplyRenderStates() {
-    const DWORD* rs = rs_;
+    const DWORD* rs = st_->rs;
     Toggle(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != 0);
     glDepthFunc(gl_from_d3dcmpfunc(rs[D3DRS_ZFUNC]));
     if (GLenum face = gl_cullface_from_d3dcull(rs[D3DRS_CULLMODE])) {
@@ -108,8 +108,8 @@ void GLDevice::ApplyRenderStates() {
 }
 
 DWORD GLDevice::FogMode() const {
-    if (!rs_[D3DRS_FOGENABLE] || (fvf_ & D3DFVF_XYZRHW)) return D3DFOG_NONE;
-    DWORD m = rs_[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs_[D3DRS_FOGTABLEMODE] : rs_[D3DRS_FOGVERTEXMODE];
+    if (!st_->rs[D3DRS_FOGENABLE] || (st_->fvf & D3DFVF_XYZRHW)) return D3DFOG_NONE;
+    DWORD m = st_->rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? st_->rs[D3DRS_FOGTABLEMODE] : st_->rs[D3DRS_FOGVERTEXMODE];
     return m <= D3DFOG_LINEAR ? m : D3DFOG_NONE;
 }
 
@@ -127,9 +127,9 @@ void GLDevice::ApplyTransforms(bool pretransformed) {
     glMatrixMode(GL_PROJECTION);
     if (pretransformed) {
         // Screen pixels to clip space; pixel centres at whole numbers as in Direct3D.
-        float sx = 2.0f / viewport_.Width, sy = 2.0f / viewport_.Height;
-        float tx = (0.5f - static_cast<float>(viewport_.X)) * sx - 1.0f;
-        float ty = (0.5f - static_cast<float>(viewport_.Y)) * sy - 1.0f;
+        float sx = 2.0f / st_->viewport.Width, sy = 2.0f / st_->viewport.Height;
+        float tx = (0.5f - static_cast<float>(st_->viewport.X)) * sx - 1.0f;
+        float ty = (0.5f - static_cast<float>(st_->viewport.Y)) * sy - 1.0f;
         const float m[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1};
         glLoadMatrixf(m);
         glMatrixMode(GL_MODELVIEW);
@@ -142,20 +142,20 @@ void GLDevice::ApplyTransforms(bool pretransformed) {
         f._22 = -1.0f;
         f._33 = 1.0f;
         f._44 = 1.0f;
-        f._41 = 1.0f / viewport_.Width;
-        f._42 = 1.0f / viewport_.Height;
-        LoadRowMajor(Multiply(projection_, f));
+        f._41 = 1.0f / st_->viewport.Width;
+        f._42 = 1.0f / st_->viewport.Height;
+        LoadRowMajor(Multiply(st_->projection, f));
         glMatrixMode(GL_MODELVIEW);
-        LoadRowMajor(Multiply(world_, view_));
+        LoadRowMajor(Multiply(st_->world, st_->view));
     }
 }
 
 void GLDevice::ApplyLights() {
     glMatrixMode(GL_MODELVIEW);
-    LoadRowMajor(view_);
-    bool specular = rs_[D3DRS_SPECULARENABLE] != 0;
+    LoadRowMajor(st_->view);
+    bool specular = st_->rs[D3DRS_SPECULARENABLE] != 0;
     int gl = 0;
-    for (const LightSlot& slot : lights_) {
+    for (const LightSlot& slot : st_->lights) {
         if (!slot.Enabled || gl >= 8) continue;
         const D3DLIGHT8& l = slot.Light;
         GLenum id = GL_LIGHT0 + gl++;
@@ -193,16 +193,16 @@ void GLDevice::ApplyLights() {
 
 void GLDevice::ApplyMaterial(bool colourFromVertex) {
     const float zero[4] = {0, 0, 0, 1};
-    bool specular = rs_[D3DRS_SPECULARENABLE] != 0;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &material_.Ambient.r);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &material_.Diffuse.r);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular ? &material_.Specular.r : zero);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &material_.Emissive.r);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material_.Power)));
+    bool specular = st_->rs[D3DRS_SPECULARENABLE] != 0;
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &st_->material.Ambient.r);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &st_->material.Diffuse.r);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular ? &st_->material.Specular.r : zero);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &st_->material.Emissive.r);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, st_->material.Power)));
     if (colourFromVertex) {
-        bool diffuse = rs_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
-        bool ambient = rs_[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
-        bool emissive = rs_[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
+        bool diffuse = st_->rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+        bool ambient = st_->rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
+        bool emissive = st_->rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
         GLenum mode = diffuse && ambient ? GL_AMBIENT_AND_DIFFUSE
                       : diffuse          ? GL_DIFFUSE
                       : ambient          ? GL_AMBIENT
@@ -247,12 +247,12 @@ void GLDevice::Combine(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
 // Stages in use: up to the first whose colour operation is DISABLE.
 DWORD GLDevice::ActiveStages() const {
     DWORD n = 0;
-    while (n < D3DTSS_STAGES && tss_[n][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++n;
+    while (n < D3DTSS_STAGES && st_->tss[n][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++n;
     return n;
 }
 
 void GLDevice::ApplySampler(DWORD s, const Texture* t) {
-    const DWORD* ts = tss_[s];
+    const DWORD* ts = st_->tss[s];
     GLuint sm = samplers_[s];
     glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, gl_from_d3dtextureaddress(ts[D3DTSS_ADDRESSU]));
     glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, gl_from_d3dtextureaddress(ts[D3DTSS_ADDRESSV]));
@@ -268,14 +268,14 @@ void GLDevice::ApplyStages(bool pretransformed) {
     DWORD stages = ActiveStages();
     bool program = NeedsProgram(stages);
     float factor[4];
-    gl_from_d3dcolor(rs_[D3DRS_TEXTUREFACTOR], factor);
+    gl_from_d3dcolor(st_->rs[D3DRS_TEXTUREFACTOR], factor);
     for (DWORD s = 0; s < D3DTSS_STAGES; ++s) {
         ActiveUnit(s);
         if (s >= stages) {
             glDisable(GL_TEXTURE_2D);
             continue;
         }
-        Texture* t = textures_[s];
+        Texture* t = st_->textures[s];
         GLuint name = white_;  // a stage without a texture reads white
         if (t) {
             EnsureTexture(t);
@@ -289,7 +289,7 @@ void GLDevice::ApplyStages(bool pretransformed) {
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-        const DWORD* ts = tss_[s];
+        const DWORD* ts = st_->tss[s];
         Combine(false, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2]);
         Combine(true, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2]);
         ApplyTexCoords(s, pretransformed);
@@ -304,7 +304,7 @@ void GLDevice::ApplyStages(bool pretransformed) {
 }
 
 void GLDevice::ApplyTexCoords(DWORD s, bool pretransformed) {
-    DWORD index = tss_[s][D3DTSS_TEXCOORDINDEX];
+    DWORD index = st_->tss[s][D3DTSS_TEXCOORDINDEX];
     DWORD generation = pretransformed ? D3DTSS_TCI_PASSTHRU : (index & 0xFFFF0000u);
     const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
     const GLenum enables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
@@ -314,11 +314,11 @@ void GLDevice::ApplyTexCoords(DWORD s, bool pretransformed) {
     // The stage's texture transform; two passed-through coordinates come in as (u, v, 1)
     // in Direct3D, so its third row moves them.
     glMatrixMode(GL_TEXTURE);
-    DWORD flags = tss_[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+    DWORD flags = st_->tss[s][D3DTSS_TEXTURETRANSFORMFLAGS];
     if (flags == D3DTTFF_DISABLE || pretransformed) {
         glLoadIdentity();
     } else {
-        D3DMATRIX m = textureMatrix_[s];
+        D3DMATRIX m = st_->textureMatrix[s];
         if (gen.Count == 0) {
             for (int j = 0; j < 4; ++j) {
                 m.m[3][j] = m.m[2][j];
