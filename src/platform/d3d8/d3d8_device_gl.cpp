@@ -74,7 +74,7 @@ void GLDevice::DestroyBackBuffer() {
 HRESULT GLDevice::BackendReset(const D3DPRESENT_PARAMETERS& p) {
     Current();
     DestroyBackBuffer();
-    DropFramebuffers(0, true);
+    DropAllFramebuffers();
     GLsizei samples = p.MultiSampleType == D3DMULTISAMPLE_NONE ? 0 : static_cast<GLsizei>(p.MultiSampleType);
     GLenum storage = gl_renderbuffer_from_d3dformat(p.BackBufferFormat);
     glGenRenderbuffers(1, &bbColour_);
@@ -143,11 +143,6 @@ HRESULT GLDevice::BackendPresent() {
 
 // ---- render targets ------------------------------------------------------------------------
 
-// Identity of an attachment: the GL object and whether it is a texture.
-static std::uint64_t AttachmentKey(GLuint name, bool texture) {
-    return (static_cast<std::uint64_t>(name) << 1) | (texture ? 1u : 0u);
-}
-
 GLuint GLDevice::FramebufferFor(Surface* colour, Surface* depth) {
     if (colour == st_->backBuffer && (depth == st_->autoDepth || (!depth && !st_->autoDepth))) return bbFbo_;
     GLuint colourName = 0;
@@ -160,8 +155,7 @@ GLuint GLDevice::FramebufferFor(Surface* colour, Surface* depth) {
     } else
         return 0;
     GLuint depthName = DepthName(depth);
-    auto key = std::make_pair(AttachmentKey(colourName, colourTexture) * 64 + (colour->Level & 63),
-                              static_cast<std::uint64_t>(depthName));
+    FramebufferKey key{colourName, colourTexture, colourTexture ? colour->Level : 0, depthName};
     auto it = fbos_.find(key);
     if (it != fbos_.end()) return it->second;
     GLuint fbo = 0;
@@ -177,11 +171,10 @@ GLuint GLDevice::FramebufferFor(Surface* colour, Surface* depth) {
     return fbo;
 }
 
-// Forget the framebuffers that use a GL object about to go (name 0 with all: every one).
-void GLDevice::DropFramebuffers(GLuint name, bool all) {
+template <typename Uses>
+void GLDevice::DropFramebuffersThat(Uses uses) {
     for (auto it = fbos_.begin(); it != fbos_.end();) {
-        bool uses = all || (it->first.first >> 7) == name || it->first.second == name;
-        if (uses) {
+        if (uses(it->first)) {
             if (boundFbo_ == it->second) {
                 boundFbo_ = 0;
                 targetDirty_ = true;
@@ -191,6 +184,20 @@ void GLDevice::DropFramebuffers(GLuint name, bool all) {
         } else
             ++it;
     }
+}
+
+void GLDevice::DropFramebuffersOfTexture(GLuint texture) {
+    DropFramebuffersThat([&](const FramebufferKey& k) { return k.ColourIsTexture && k.Colour == texture; });
+}
+
+void GLDevice::DropFramebuffersOfRenderbuffer(GLuint renderbuffer) {
+    DropFramebuffersThat([&](const FramebufferKey& k) {
+        return (!k.ColourIsTexture && k.Colour == renderbuffer) || k.Depth == renderbuffer;
+    });
+}
+
+void GLDevice::DropAllFramebuffers() {
+    DropFramebuffersThat([](const FramebufferKey&) { return true; });
 }
 
 void GLDevice::BindTarget() {

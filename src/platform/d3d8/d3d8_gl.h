@@ -8,12 +8,22 @@
 #include "d3d8/d3d8_core.h"
 #include "win32/gl_context.h"
 
-#include <cstdint>
 #include <map>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 namespace d3d8impl {
+
+// What a framebuffer object has attached: it is made once per combination and kept.
+struct FramebufferKey {
+    GLuint Colour;       // a texture's name (ColourIsTexture) or a renderbuffer's
+    bool ColourIsTexture;
+    UINT Level;          // of the texture
+    GLuint Depth;        // a renderbuffer's name; 0: none
+    bool operator<(const FramebufferKey& o) const {
+        return std::tie(Colour, ColourIsTexture, Level, Depth) < std::tie(o.Colour, o.ColourIsTexture, o.Level, o.Depth);
+    }
+};
 
 class GLDevice final : public DeviceBase {
 public:
@@ -40,8 +50,13 @@ protected:
     void BlitToWindow();
     HRESULT BackendPresent() override;
     GLuint FramebufferFor(Surface* colour, Surface* depth);
-    void DropFramebuffers(GLuint name, bool all);
+    // Forget the framebuffers that have this texture or this renderbuffer attached, or all.
+    void DropFramebuffersOfTexture(GLuint texture);
+    void DropFramebuffersOfRenderbuffer(GLuint renderbuffer);
+    void DropAllFramebuffers();
     void BackendTargetChanged() override { targetDirty_ = true; }
+    template <typename Uses>
+    void DropFramebuffersThat(Uses uses);
     void BindTarget();
     void BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD stencil) override;
@@ -83,7 +98,7 @@ private:
     GLuint bbFbo_ = 0, bbColour_ = 0, bbDepth_ = 0, bbResolveFbo_ = 0, bbResolveColour_ = 0;
     GLuint boundFbo_ = 0;
     bool targetDirty_ = true;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, GLuint> fbos_;
+    std::map<FramebufferKey, GLuint> fbos_;
     GLuint samplers_[D3DTSS_STAGES] = {};
     GLuint boundTextures_[D3DTSS_STAGES] = {};
     GLuint white_ = 0;

@@ -11,13 +11,13 @@ void GLDevice::OnResourceDestroyed(ResourceCore* r) {
     case 'V':
     case 'I': glDeleteBuffers(1, &r->Name); break;
     case 'T':
-        DropFramebuffers(r->Name, false);
+        DropFramebuffersOfTexture(r->Name);
         for (GLuint& t : boundTextures_)
             if (t == r->Name) t = 0;
         glDeleteTextures(1, &r->Name);
         break;
     case 'D':
-        DropFramebuffers(r->Name, false);
+        DropFramebuffersOfRenderbuffer(r->Name);
         glDeleteRenderbuffers(1, &r->Name);
         break;
     }
