@@ -17,14 +17,20 @@ static D3DMATRIX Identity() {
     return m;
 }
 
+// The parameters as the device keeps them, at creation and at every Reset: no back buffer
+// count means one.
+static D3DPRESENT_PARAMETERS Kept(D3DPRESENT_PARAMETERS p) {
+    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+    return p;
+}
+
 DeviceBase::DeviceBase(ObjectBase* object, HWND window, DWORD behavior, const D3DPRESENT_PARAMETERS& params)
     : st_(new DeviceState) {
     st_->object = object;
     st_->window = params.hDeviceWindow ? params.hDeviceWindow : window;
     st_->behavior = behavior;
-    st_->params = params;
+    st_->params = Kept(params);
     st_->object->AddRef();
-    if (st_->params.BackBufferCount == 0) st_->params.BackBufferCount = 1;
     SetDefaultStates();
 }
 
@@ -213,8 +219,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     st_->backBuffer = st_->autoDepth = nullptr;
     if (bb) bb->Release();
     if (ad) ad->Release();
-    st_->params = *params;
-    if (st_->params.BackBufferCount == 0) st_->params.BackBufferCount = 1;
+    st_->params = Kept(*params);
     HRESULT hr = BackendReset(st_->params);
     MakeDeviceSurfaces();
     SetDefaultStates();
