@@ -186,4 +186,42 @@ TEST_F(WiringTest, TheDispatcherReadsTheEnginesFrameClock) {
     EXPECT_TRUE(SlowFrame);
 }
 
+// The screen-mode code and the multisample probe reach the device the engine has chosen, and
+// nothing when the choice lies outside its table.
+TEST_F(WiringTest, OnlyAChosenDeviceInsideTheTableIsTouched) {
+    TGraphicSystem& g = rec_.engine().Graphics;
+    g.NumAdapters = 1;
+    g.Adapters[0].NumDevices = 1;
+    TD3DDeviceInfo& device = g.Adapters[0].Devices[0];
+    device.NumModes = 1;
+    const struct {
+        const char* what;
+        UINT adapter, device, mode;
+        bool reached;
+    } rows[] = {
+        {"the chosen device", 0, 0, 0, true},
+        {"an adapter beyond the table", 1, 0, 0, false},
+        {"a device beyond the table", 0, 1, 0, false},
+        {"a mode beyond the table", 0, 0, 1, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        g.CurrentAdapter = r.adapter;
+        g.Adapters[0].CurrentDevice = r.device;
+        device.CurrentMode = r.mode;
+        device.MultiSampleType = 0;
+        device.SwapEffect = 0;
+        ScreenServices.SetMultiSample(4, 1);
+        EXPECT_EQ(device.MultiSampleType, r.reached ? 4u : 0u);
+        EXPECT_EQ(device.SwapEffect, r.reached ? 1u : 0u);
+
+        // Without a Direct3D object the probe finds no type at all; it does not run at all for a
+        // choice outside the table.
+        TCheckSystem checks;
+        MultiSampleCaps.Fullscreen.fill(true);
+        checks.CheckMultiSampleTypes();
+        EXPECT_EQ(MultiSampleCaps.Fullscreen[4], !r.reached);
+    }
+}
+
 } // namespace
