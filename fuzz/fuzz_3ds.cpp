@@ -48,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         D3D8CreateRecordingObject()->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &d);
         return d;
     }();
-    // The models are built on the engine's device.
-    static TQDEngine engine;
-    engine.Device = device;
-    Engine = &engine;
+    // The models are built on the engine's device; the engine lives as long as the process.
+    static TQDEngine* const engine = [] {
+        auto* e = new TQDEngine;
+        e->Device = device;
+        return e;
+    }();
+    Engine = engine;
     TQDModel built;
     if (built.BuildFromScene(model, false) != S_OK)
         __builtin_trap();  // a scene the reader accepted always builds

@@ -41,7 +41,8 @@ void TCursor::ConfineToWindow() {
     if (!CursorServices.GetCursorPos(&pointer)) return;
     POINT topLeft{scene->ClientRect.left, scene->ClientRect.top};
     POINT bottomRight{scene->ClientRect.right, scene->ClientRect.bottom};
-    if (!CursorServices.ClientToScreen(scene->Window, &topLeft) || !CursorServices.ClientToScreen(scene->Window, &bottomRight))
+    if (!CursorServices.ClientToScreen(scene->Window, &topLeft) ||
+        !CursorServices.ClientToScreen(scene->Window, &bottomRight))
         return;
     if (pointer.x >= topLeft.x && pointer.x <= bottomRight.x && pointer.y >= topLeft.y && pointer.y <= bottomRight.y)
         return;

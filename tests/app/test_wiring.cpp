@@ -130,7 +130,8 @@ TEST_F(WiringTest, TheCursorDrawsWithTheEnginesSpriteEngine) {
     // The screen rectangle of the one quad drawn: left, top, right, bottom, and its colour.
     auto drawn = [&](D3DCOLOR& color) -> std::vector<float> {
         EXPECT_EQ(Draws().size(), 1u);
-        if (Draws().size() != 1 || Draws()[0].Stride != sizeof(Vertex) || Draws()[0].Vertices.size() < 4 * sizeof(Vertex))
+        if (Draws().size() != 1 || Draws()[0].Stride != sizeof(Vertex) ||
+            Draws()[0].Vertices.size() < 4 * sizeof(Vertex))
             return {};
         EXPECT_EQ(Draws()[0].Textures[0], picture.Texture);
         float l = 1e9f, top = 1e9f, r = -1e9f, b = -1e9f;

@@ -33,8 +33,8 @@ struct TScreenServices {
     // The multisample type and swap effect of the current adapter and device, used by the next reset.
     std::function<void(std::uint32_t multiSampleType, std::uint32_t swapEffect)> SetMultiSample =
         [](std::uint32_t, std::uint32_t) {};
-    std::function<void(std::int32_t value)> SetBrightness = [](std::int32_t) {};  // TQDEngine::Brightness and SetBrightness
-    std::function<bool()> UpdateAspectRatio = [] { return false; };            // TCheckSystem::UpdateAspectRatio
+    std::function<void(std::int32_t value)> SetBrightness = [](std::int32_t) {};  // TQDEngine::SetBrightness
+    std::function<bool()> UpdateAspectRatio = [] { return false; };             // TCheckSystem::UpdateAspectRatio
 };
 extern TScreenServices ScreenServices;
 
