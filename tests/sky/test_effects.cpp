@@ -377,6 +377,19 @@ TEST_F(EffectsTest, TheSmearRowFollowsTheDesignHeight) {
     EXPECT_EQ(band.h, 720.0f);  // Round(450 * 1.6)
 }
 
+TEST_F(EffectsTest, AZeroDesignSizeCountsAsTheDefaultOne) {
+    DisplaySettings.DesignWidth = 0;
+    DisplaySettings.DesignHeight = 0;
+    effects_.StartTransition("ONE.K7G", 0, 0, 0, false);
+    effects_.StartTransition("TWO.K7G", 1, 1200, 0, false);  // p = elapsed / 2, up to 600
+    Frame(0);
+    EXPECT_EQ(ProgressMax, 600u);
+    const Draw band = Frame(300)[1];  // p = 150: row = 32 - Round(32 * 150 / 600) = 24
+    EXPECT_EQ(band.rect.top, 23);
+    EXPECT_EQ(band.w, 800.0f);
+    EXPECT_EQ(band.h, 450.0f);
+}
+
 TEST_F(EffectsTest, ALongPauseEndsTheTransitionAndTheTickMayWrap) {
     StartFromOneToTwo(3, 500);
     Frame(0xFFFFFF00u);
