@@ -43,6 +43,7 @@ void BM_MusicAndEightEffects(benchmark::State& state) {
     for (int v = 0; v < 8; ++v)
         engine.PlaySound(DMUS_SEGF_SECONDARY | DMUS_SEGF_DEFAULT, 1, nullptr);
     engine.PlayOgg(1);
+    MusicServices.FeedMusic = [&] { engine.TimerTick(); };
     std::vector<std::int16_t> out(2 * 8820);
     std::size_t frames = 0;
     const std::clock_t start = std::clock();
@@ -55,6 +56,7 @@ void BM_MusicAndEightEffects(benchmark::State& state) {
     // CPU time of the process per second of audio produced, in percent of one core.
     const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["percent_of_one_core"] = frames ? 100.0 * cpu / (double(frames) / 44100.0) : 0.0;
+    MusicServices = TMusicServices{};
     DirectSoundSetBackend(TAudioBackend::Device);
 }
 BENCHMARK(BM_MusicAndEightEffects)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -69,6 +69,10 @@ void BindSystemServices() {
     AppServices.EndProcess = [](int status) { EndNow(status); };
     AppServices.StopMusicAndSounds = StopMusicAndSounds;
     AppServices.StopAndFreeMusic = StopAndFreeMusic;
+    MusicServices.FeedMusic = [] {
+        if (MusicEngine)
+            MusicEngine->TimerTick();
+    };
     AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-TQDMusicEngine** MusicEngineCell = nullptr;
+TMusicServices MusicServices;
 
 LONG VolumeLevel(int Percent) {
     if (Percent < 1)
@@ -92,19 +92,19 @@ std::size_t StreamRead(void* ptr, std::size_t size, std::size_t nmemb, void* sou
     return s->Read(ptr, count * size) / size;
 }
 
-int StreamSeek(void* source, ogg_int64_t offset, int whence) {
+int StreamSeek(void* source, std::int64_t offset, int whence) {
     auto* s = static_cast<vcl::TMemoryStream*>(source);
-    ogg_int64_t base = 0;
+    std::int64_t base = 0;
     if (whence == SEEK_CUR)
-        base = static_cast<ogg_int64_t>(s->Position());
+        base = static_cast<std::int64_t>(s->Position());
     else if (whence == SEEK_END)
-        base = static_cast<ogg_int64_t>(s->Size());
+        base = static_cast<std::int64_t>(s->Size());
     else if (whence != SEEK_SET)
         return -1;
-    const ogg_int64_t size = static_cast<ogg_int64_t>(s->Size());
+    const std::int64_t size = static_cast<std::int64_t>(s->Size());
     if (offset > size || offset < -size)
         return -1;
-    const ogg_int64_t target = base + offset;
+    const std::int64_t target = base + offset;
     if (target < 0 || target > size)
         return -1;
     s->Seek(static_cast<std::size_t>(target));
@@ -118,7 +118,7 @@ int StreamClose(void* source) {
 
 long StreamTell(void* source) { return static_cast<long>(static_cast<vcl::TMemoryStream*>(source)->Position()); }
 
-const ov_callbacks kStreamCallbacks = {StreamRead, StreamSeek, StreamClose, StreamTell};
+const TOggCallbacks kStreamCallbacks = {StreamRead, StreamSeek, StreamClose, StreamTell};
 
 // Holes in the data are read past; this many in a row without a sample end the piece.
 constexpr int kMaxHolesInARow = 64;
@@ -135,11 +135,10 @@ TOggSegment::TOggSegment() = default;
 TOggSegment::~TOggSegment() { Close(); }
 
 void TOggSegment::Close() {
-    if (DecoderOpen)
-        ov_clear(&VorbisFile);  // frees Stream through the close callback
+    if (VorbisFile.IsOpen())
+        VorbisFile.Clear();  // frees Stream through the close callback
     else
         delete Stream;
-    DecoderOpen = false;
     Stream = nullptr;
     Buffer.reset();
     ChunkSize = 0;
@@ -156,16 +155,16 @@ DWORD TOggSegment::PlayCursor() {
 }
 
 void TOggSegment::FillChunk() {
-    if (!DecoderOpen || !Buffer || ChunkSize == 0)
+    if (!VorbisFile.IsOpen() || !Buffer || ChunkSize == 0)
         return;
     for (;;) {
         DWORD pos = 0;
         int holes = 0;
         while (pos < ChunkSize) {
             int section = 0;
-            const long n = ov_read(&VorbisFile, reinterpret_cast<char*>(Staging.data() + pos),
-                                   static_cast<int>(ChunkSize - pos), 0, 2, 1, &section);
-            if (n == OV_HOLE && ++holes < kMaxHolesInARow)
+            const long n = VorbisFile.Read(reinterpret_cast<char*>(Staging.data() + pos),
+                                           static_cast<int>(ChunkSize - pos), &section);
+            if (n == OGG_HOLE && ++holes < kMaxHolesInARow)
                 continue;
             if (n <= 0 || static_cast<unsigned long>(n) > ChunkSize - pos)
                 break;  // the end of the stream, or damage the decoder cannot read past
@@ -177,7 +176,7 @@ void TOggSegment::FillChunk() {
             return;
         // The end of the piece. Another pass follows right behind its last sample, unless none
         // is left or a whole pass gave nothing at all.
-        if (LoopsLeft == 0 || passBytes_ == 0 || ov_time_seek(&VorbisFile, 0.0) != 0) {
+        if (LoopsLeft == 0 || passBytes_ == 0 || VorbisFile.TimeSeek(0.0) != 0) {
             EndPiece(pos);
             return;
         }
@@ -225,7 +224,7 @@ HRESULT TOggSegment::ClearRange(DWORD Offset, DWORD Count) {
 }
 
 HRESULT TOggSegment::Play() {
-    if (!Buffer || !DecoderOpen)
+    if (!Buffer || !VorbisFile.IsOpen())
         return E_FAIL;
     if (Playing)
         return S_OK;
@@ -233,7 +232,7 @@ HRESULT TOggSegment::Play() {
         Buffer->Stop();
         Draining = false;
     }
-    ov_time_seek(&VorbisFile, 0.0);
+    VorbisFile.TimeSeek(0.0);
     passBytes_ = 0;
     ended_ = false;
     Buffer->SetCurrentPosition(0);
@@ -323,11 +322,7 @@ HRESULT TOggSegment::ClearOrCopy(DWORD Offset, DWORD Count, const std::uint8_t* 
 
 // --- the engine -------------------------------------------------------------------------------
 
-TQDMusicEngine::TQDMusicEngine() {
-    if (!MusicEngineCell)
-        MusicEngineCell = new TQDMusicEngine*(nullptr);
-    *MusicEngineCell = this;
-}
+TQDMusicEngine::TQDMusicEngine() = default;
 
 TQDMusicEngine::~TQDMusicEngine() {
     // The music slots stop before the device that plays their rings closes.
@@ -352,8 +347,6 @@ TQDMusicEngine::~TQDMusicEngine() {
     OggCount = 0;
     DirectSound.reset();
     KillTimer(Window, kOggTimerId);
-    if (MusicEngineCell && *MusicEngineCell == this)
-        *MusicEngineCell = nullptr;
 }
 
 HRESULT TQDMusicEngine::Init(HWND AWindow, DWORD PChannels, DWORD DefaultPathType) {
@@ -396,6 +389,31 @@ HRESULT TQDMusicEngine::LoadSound(const std::string& FileName, int Slot, int Dir
     return SetSound(stream, stream.Size(), Slot, isMidi);
 }
 
+namespace {
+
+template <class T>
+std::unique_ptr<T>* ElementOf(std::vector<std::unique_ptr<T>>& slots, std::int32_t count, int slot) {
+    if (slot < 1 || slot > count || static_cast<std::size_t>(slot) > slots.size())
+        return nullptr;
+    return &slots[static_cast<std::size_t>(slot - 1)];
+}
+
+} // namespace
+
+std::unique_ptr<TSoundSegment>* TQDMusicEngine::SoundElement(int Slot) { return ElementOf(Sounds, SoundCount, Slot); }
+
+std::unique_ptr<TOggSegment>* TQDMusicEngine::OggElement(int Slot) { return ElementOf(Oggs, OggCount, Slot); }
+
+TSoundSegment* TQDMusicEngine::SoundSlot(int Slot) {
+    auto* element = SoundElement(Slot);
+    return element ? element->get() : nullptr;
+}
+
+TOggSegment* TQDMusicEngine::OggSlot(int Slot) {
+    auto* element = OggElement(Slot);
+    return element ? element->get() : nullptr;
+}
+
 HRESULT TQDMusicEngine::SetSound(vcl::TMemoryStream& AStream, std::size_t Size, int Slot, bool IsMidi) {
     if (!Loader || !Performance)
         return CO_E_NOTINITIALIZED;
@@ -406,11 +424,10 @@ HRESULT TQDMusicEngine::SetSound(vcl::TMemoryStream& AStream, std::size_t Size, 
         ++SoundCount;
         return BuildSound(Sounds.size() - 1, AStream, Size, IsMidi);
     }
-    if (Slot >= 1 && Slot <= SoundCount) {
-        auto& old = Sounds[static_cast<std::size_t>(Slot - 1)];
-        if (old) {
-            old->Stop(0);
-            old.reset();
+    if (auto* old = SoundElement(Slot)) {
+        if (*old) {
+            (*old)->Stop(0);
+            old->reset();
         }
         Loader->CollectGarbage();
         return BuildSound(static_cast<std::size_t>(Slot - 1), AStream, Size, IsMidi);
@@ -452,12 +469,10 @@ HRESULT TQDMusicEngine::BuildSound(std::size_t Index, vcl::TMemoryStream& AStrea
 }
 
 HRESULT TQDMusicEngine::PlaySound(DWORD Flags, int Slot, IDirectMusicAudioPath8* APath) {
-    if (Slot < 1 || Slot > SoundCount)
+    const auto* element = SoundElement(Slot);
+    if (!element)
         return E_FAIL;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
-    if (!slot)
-        return CO_E_NOTINITIALIZED;
-    return slot->Play(Flags, APath);
+    return *element ? (*element)->Play(Flags, APath) : CO_E_NOTINITIALIZED;
 }
 
 HRESULT TQDMusicEngine::StopSound(int Slot) {
@@ -465,34 +480,25 @@ HRESULT TQDMusicEngine::StopSound(int Slot) {
         for (auto& slot : Sounds)
             if (slot)
                 slot->Stop(0);
-    } else if (Slot >= 1 && Slot <= SoundCount) {
-        auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
-        if (slot)
-            slot->Stop(0);
+    } else if (TSoundSegment* slot = SoundSlot(Slot)) {
+        slot->Stop(0);
     }
     return S_OK;
 }
 
 bool TQDMusicEngine::IsSoundPlaying(int Slot) {
-    if (Slot < 1 || Slot > SoundCount)
-        return false;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
+    TSoundSegment* slot = SoundSlot(Slot);
     return slot && slot->IsPlaying();
 }
 
 void TQDMusicEngine::SetSoundVolume(int Percent, int Slot) {
-    if (Slot < 1 || Slot > SoundCount)
-        return;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
+    TSoundSegment* slot = SoundSlot(Slot);
     if (slot && slot->Buffer)
         slot->Buffer->SetVolume(VolumeLevel(Percent));  // a level above 0 is refused; the old one stays
 }
 
 void TQDMusicEngine::SetSoundRepeats(int Repeats, int Slot) {
-    if (Slot < 1 || Slot > SoundCount)
-        return;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
-    if (slot)
+    if (TSoundSegment* slot = SoundSlot(Slot))
         slot->SetRepeats(static_cast<DWORD>(Repeats));  // -1 is DMUS_SEG_REPEAT_INFINITE
 }
 
@@ -516,12 +522,11 @@ HRESULT TQDMusicEngine::SetOgg(vcl::TMemoryStream& AStream, std::size_t Size, in
         ++OggCount;
         return OpenOgg(Oggs.size() - 1, AStream, Size);
     }
-    if (Slot >= 1 && Slot <= OggCount) {
-        auto& old = Oggs[static_cast<std::size_t>(Slot - 1)];
-        if (old) {
-            old->Stop();
-            old->Close();
-            old.reset();
+    if (auto* old = OggElement(Slot)) {
+        if (*old) {
+            (*old)->Stop();
+            (*old)->Close();
+            old->reset();
         }
         return OpenOgg(static_cast<std::size_t>(Slot - 1), AStream, Size);
     }
@@ -532,24 +537,24 @@ HRESULT TQDMusicEngine::OpenOgg(std::size_t Index, vcl::TMemoryStream& AStream, 
     Oggs[Index] = std::make_unique<TOggSegment>();
     TOggSegment& ogg = *Oggs[Index];
     ogg.Stream = new vcl::TMemoryStream(CopyOf(AStream, Size));
-    if (ov_open_callbacks(ogg.Stream, &ogg.VorbisFile, nullptr, 0, kStreamCallbacks) != 0) {
+    if (ogg.VorbisFile.Open(ogg.Stream, kStreamCallbacks) != 0) {
         // The decoder does not close what it could not open.
         delete ogg.Stream;
         ogg.Stream = nullptr;
         return E_FAIL;
     }
-    ogg.DecoderOpen = true;
     return CreateOggBuffer(ogg);
 }
 
 HRESULT TQDMusicEngine::CreateOggBuffer(TOggSegment& Ogg) {
-    const vorbis_info* info = ov_info(&Ogg.VorbisFile, -1);
-    if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1 || info->rate > 192000)
+    const int channels = Ogg.VorbisFile.Channels();
+    const long rate = Ogg.VorbisFile.Rate();
+    if (channels < 1 || channels > 8 || rate < 1 || rate > 192000)
         return DSERR_BADFORMAT;
     WAVEFORMATEX format;
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = static_cast<WORD>(info->channels);
-    format.nSamplesPerSec = static_cast<DWORD>(info->rate);
+    format.nChannels = static_cast<WORD>(channels);
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
     format.wBitsPerSample = 16;
     format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
@@ -567,9 +572,7 @@ HRESULT TQDMusicEngine::CreateOggBuffer(TOggSegment& Ogg) {
 }
 
 HRESULT TQDMusicEngine::PlayOgg(int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return E_FAIL;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
+    TOggSegment* ogg = OggSlot(Slot);
     return ogg ? ogg->Play() : E_FAIL;
 }
 
@@ -578,34 +581,25 @@ HRESULT TQDMusicEngine::StopOgg(int Slot) {
         for (auto& ogg : Oggs)
             if (ogg)
                 ogg->Stop();
-    } else if (Slot >= 1 && Slot <= OggCount) {
-        auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-        if (ogg)
-            ogg->Stop();
+    } else if (TOggSegment* ogg = OggSlot(Slot)) {
+        ogg->Stop();
     }
     return S_OK;
 }
 
 bool TQDMusicEngine::IsOggPlaying(int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return false;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
+    TOggSegment* ogg = OggSlot(Slot);
     return ogg && ogg->Playing;
 }
 
 void TQDMusicEngine::SetOggVolume(int Percent, int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
+    TOggSegment* ogg = OggSlot(Slot);
     if (ogg && ogg->Buffer)
         ogg->Buffer->SetVolume(VolumeLevel(Percent));
 }
 
 void TQDMusicEngine::SetOggLoops(int Loops, int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-    if (ogg)
+    if (TOggSegment* ogg = OggSlot(Slot))
         ogg->LoopsLeft = Loops;
 }
 
@@ -615,7 +609,4 @@ void TQDMusicEngine::TimerTick() {
             ogg->TimerTick();
 }
 
-void OggTimerProc(HWND, UINT, std::uintptr_t, DWORD) {
-    if (MusicEngineCell && *MusicEngineCell)
-        (*MusicEngineCell)->TimerTick();
-}
+void OggTimerProc(HWND, UINT, std::uintptr_t, DWORD) { MusicServices.FeedMusic(); }

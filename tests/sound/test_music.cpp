@@ -284,6 +284,7 @@ TEST(MusicTimer, WindowTimerOneFeedsTheRingThroughTheMessageLoop) {
     DirectSoundSetBackend(TAudioBackend::Pull);
     auto engine = std::make_unique<TQDMusicEngine>();
     ASSERT_EQ(engine->Init(h, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    MusicServices.FeedMusic = [&] { engine->TimerTick(); };
     const vcl::Bytes ogg = OggOf(Tune(Frames(4.0), 11));
     const Pcm once = DecodeOgg(ogg);
     vcl::TMemoryStream s(ogg);
@@ -312,6 +313,7 @@ TEST(MusicTimer, WindowTimerOneFeedsTheRingThroughTheMessageLoop) {
     EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(expected.size())) == expected);
     EXPECT_TRUE(AllZero(out, expected.size()));
     engine.reset();
+    MusicServices = TMusicServices{};
     EXPECT_FALSE(KillTimer(h, kOggTimerId));  // the engine killed its timer
     DestroyWindow(h);
     win32::ResetForTests();

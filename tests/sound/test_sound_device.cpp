@@ -75,10 +75,10 @@ TEST_F(DemoData, EveryShippedSoundAndPieceLoadsAndPlays) {
     for (const char* name : {"MUSIC\\MENU.OGG", "MUSIC\\DEFAULT.OGG", "MUSIC\\CALM.OGG", "MUSIC\\DRIVE.OGG"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(engine.LoadOgg(name, 1 <= engine.OggCount ? 1 : 0, 1, CAIRNFALL_CIPHER_KEY, false, true), S_OK);
-        const vorbis_info* info = ov_info(&engine.Oggs[0]->VorbisFile, -1);
-        EXPECT_EQ(info->channels, 2);
-        EXPECT_EQ(info->rate, 44100);
-        EXPECT_GE(ov_time_total(&engine.Oggs[0]->VorbisFile, -1), 1.0);
+        const TOggVorbisFile& decoder = engine.Oggs[0]->VorbisFile;
+        EXPECT_EQ(decoder.Channels(), 2);
+        EXPECT_EQ(decoder.Rate(), 44100);
+        EXPECT_GE(decoder.TimeTotal(), 1.0);
         ASSERT_EQ(engine.PlayOgg(1), S_OK);
         EXPECT_TRUE(engine.IsOggPlaying(1));
     }
@@ -111,12 +111,14 @@ TEST_F(DemoData, TheDiskDriverCapturesASoundAndAPiece) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(engine.PlayOgg(1), S_OK);
+        MusicServices.FeedMusic = [&] { engine.TimerTick(); };
         // The window timer's part: every 200 ms for 1.6 s.
         for (int t = 0; t < 8; ++t) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             OggTimerProc(nullptr, 0, kOggTimerId, 0);
         }
         engine.StopOgg(1);
+        MusicServices = TMusicServices{};
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsetenv("SDL_DISKAUDIOFILE");

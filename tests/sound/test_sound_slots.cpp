@@ -316,7 +316,9 @@ TEST(SoundWithoutDevice, InitFailsAndEveryCallDoesNothing) {
             EXPECT_EQ(engine.StopOgg(0), S_OK);
             engine.SetOggVolume(50, 1);
             engine.SetOggLoops(-1, 1);
+            MusicServices.FeedMusic = [&] { engine.TimerTick(); };
             OggTimerProc(nullptr, 0, kOggTimerId, 0);
+            MusicServices = TMusicServices{};
         }
         EXPECT_EQ(waveOutGetNumDevs(), 0u);
         if (old)
