@@ -154,28 +154,30 @@ DWORD TOggSegment::PlayCursor() {
     return p;
 }
 
+// The next pass of a looping piece goes on in the same chunk right behind the last sample of the
+// one before, so every chunk written is whole and the ring is never written further ahead than
+// one chunk per visit, however short the piece: a piece shorter than a chunk simply takes
+// several passes to fill one.
 void TOggSegment::FillChunk() {
     if (!VorbisFile.IsOpen() || !Buffer || ChunkSize == 0)
         return;
-    for (;;) {
-        DWORD pos = 0;
-        int holes = 0;
-        while (pos < ChunkSize) {
-            int section = 0;
-            const long n = VorbisFile.Read(reinterpret_cast<char*>(Staging.data() + pos),
-                                           static_cast<int>(ChunkSize - pos), &section);
-            if (n == OGG_HOLE && ++holes < kMaxHolesInARow)
-                continue;
-            if (n <= 0 || static_cast<unsigned long>(n) > ChunkSize - pos)
-                break;  // the end of the stream, or damage the decoder cannot read past
+    DWORD pos = 0;
+    int holes = 0;
+    while (pos < ChunkSize) {
+        int section = 0;
+        const long n = VorbisFile.Read(reinterpret_cast<char*>(Staging.data() + pos),
+                                       static_cast<int>(ChunkSize - pos), &section);
+        if (n == OGG_HOLE && ++holes < kMaxHolesInARow)
+            continue;
+        if (n > 0 && static_cast<unsigned long>(n) <= ChunkSize - pos) {
             holes = 0;
             pos += static_cast<DWORD>(n);
             passBytes_ += static_cast<DWORD>(n);
+            continue;
         }
-        if (pos == ChunkSize)
-            return;
-        // The end of the piece. Another pass follows right behind its last sample, unless none
-        // is left or a whole pass gave nothing at all.
+        // The end of the stream, or damage the decoder cannot read past: the end of the piece.
+        // Another pass follows unless none is left or a whole pass gave nothing at all (which
+        // would loop for ever without filling anything).
         if (LoopsLeft == 0 || passBytes_ == 0 || VorbisFile.TimeSeek(0.0) != 0) {
             EndPiece(pos);
             return;
@@ -183,10 +185,7 @@ void TOggSegment::FillChunk() {
         if (LoopsLeft > 0)
             --LoopsLeft;
         passBytes_ = 0;
-        const DWORD old = WriteOffset;
-        if (FAILED(WriteChunk()))
-            continue;  // that part of the seam is lost; the next pass goes where it would have
-        WriteOffset = (old + pos) % (4 * ChunkSize);
+        holes = 0;
     }
 }
 
@@ -517,10 +516,15 @@ HRESULT TQDMusicEngine::SetOgg(vcl::TMemoryStream& AStream, std::size_t Size, in
     if (!DirectSound)
         return CO_E_NOTINITIALIZED;
     if (Slot == 0 || Slot == OggCount + 1) {
-        // As with sound slots, a piece that fails to open still takes its number.
-        Oggs.emplace_back();
-        ++OggCount;
-        return OpenOgg(Oggs.size() - 1, AStream, Size);
+        // A piece that fails to open leaves OggCount as it was; its element stays behind the
+        // last slot and the next append builds in it.
+        const std::size_t index = static_cast<std::size_t>(OggCount);
+        if (Oggs.size() <= index)
+            Oggs.emplace_back();
+        const HRESULT hr = OpenOgg(index, AStream, Size);
+        if (SUCCEEDED(hr))
+            ++OggCount;
+        return hr;
     }
     if (auto* old = OggElement(Slot)) {
         if (*old) {
