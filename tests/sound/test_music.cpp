@@ -299,11 +299,19 @@ TEST_F(Music, VolumeIsSetOnTheStreamingBuffer) {
     const vcl::Bytes ogg = OggOf(Tune(Frames(2.0)));
     const Pcm once = DecodeOgg(ogg);
     ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
-    engine->SetOggVolume(50, 1);
-    LONG level = 0;
-    engine->Oggs[0]->Buffer->GetVolume(&level);
-    EXPECT_EQ(level, -1500);
-    engine->SetOggVolume(150, 1);  // refused by the buffer
+    const std::pair<int, LONG> table[] = {
+        {56, -1300}, {74, -700}, {100, 0}, {0, -10000}, {49, -1500},  // 56, 74, 49: close to a tie
+        {150, -1500},                                                // refused: the level stays
+        {50, -1500}};
+    for (const auto& [percent, expected] : table) {
+        engine->SetOggVolume(percent, 1);
+        LONG level = 1;
+        engine->Oggs[0]->Buffer->GetVolume(&level);
+        EXPECT_EQ(level, expected) << percent << " %";
+    }
+    engine->SetOggVolume(74, 0);  // outside the slots: nothing
+    engine->SetOggVolume(74, 2);
+    LONG level = 1;
     engine->Oggs[0]->Buffer->GetVolume(&level);
     EXPECT_EQ(level, -1500);
     ASSERT_EQ(engine->PlayOgg(1), S_OK);

@@ -139,7 +139,10 @@ TEST(SoundVolume, PercentMapsToHundredthsOfADecibel) {
     const std::pair<int, LONG> table[] = {{100, 0},      {90, -200},   {80, -500},   {70, -800},  {60, -1100},
                                           {50, -1500},   {40, -2000},  {30, -2600},  {25, -3000}, {20, -3500},
                                           {10, -5000},   {5, -6500},   {2, -8500},   {1, -10000}, {0, -10000},
-                                          {-5, -10000},  {150, 900}};
+                                          {-5, -10000},  {150, 900},
+                                          // next to a rounding tie: -12.59, -6.53, -38.48, -15.49, -3.53, -2.53
+                                          {56, -1300},   {74, -700},   {17, -3800},  {49, -1500}, {85, -400},
+                                          {89, -300}};
     for (const auto& [percent, level] : table)
         EXPECT_EQ(VolumeLevel(percent), level) << percent << " %";
 }
