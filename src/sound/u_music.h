@@ -142,6 +142,8 @@ private:
     HRESULT BuildSound(std::size_t Index, vcl::TMemoryStream& AStream, std::size_t Size, bool IsMidi);
     HRESULT OpenOgg(std::size_t Index, vcl::TMemoryStream& AStream, std::size_t Size);
     HRESULT CreateOggBuffer(TOggSegment& Ogg);
+    // The first Size bytes of a stream (at most all of it), in a stream of their own.
+    static vcl::TMemoryStream CopyOf(vcl::TMemoryStream& Source, std::size_t Size);
     vcl::TMemoryStream ReadFile(const std::string& FileName, int Direction, std::int32_t Key, bool TableMode,
                                 bool UseKeyFromName) const;
 };

@@ -84,8 +84,9 @@ TEST_F(MidiSounds, NotesSoundForTheirDurationAndSilenceFollows) {
             starts.emplace_back(n.start, n.start + n.length);
         std::sort(starts.begin(), starts.end());
         for (const auto& [start, end] : starts) {
-            if (start - 0.005 > quietFrom)
+            if (start - 0.005 > quietFrom) {
                 EXPECT_LT(Peak(out, quietFrom, start - 0.005), loudest / 30) << quietFrom << " .. " << start << " s";
+            }
             quietFrom = std::max(quietFrom, end + 0.45);
         }
         // The whole sound is heard, then it ends within the release time.
