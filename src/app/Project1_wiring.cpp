@@ -6,6 +6,7 @@
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
+#include "u_music.h"
 
 #include "qd_engine.h"
 #include "u_Cursor.h"
@@ -73,6 +74,10 @@ void BindSystemServices() {
     AppServices.EndProcess = [](int status) { EndProgram(status); };
     AppServices.StopMusicAndSounds = StopMusicAndSounds;
     AppServices.StopAndFreeMusic = StopAndFreeMusic;
+    MusicServices.FeedMusic = [] {
+        if (MusicEngine)
+            MusicEngine->TimerTick();
+    };
     AppServices.ExitCleanup = ExitCleanup;
     AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
 }
