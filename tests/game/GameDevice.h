@@ -1,8 +1,8 @@
-// A recording device the models and pictures of a level are made on, for the test's lifetime.
+// The engine object on a recording device: the models and pictures of a level are made on it,
+// for the test's lifetime.
 #pragma once
 
-#include "u_qdmodel.h"
-#include "u_texture.h"
+#include "qd_engine.h"
 
 #include "d3d8/d3d8test.h"
 #include "support/DeviceParams.h"
@@ -16,31 +16,25 @@ public:
     RecordingDevice() {
         d3d_ = D3D8CreateRecordingObject();
         D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 640, 480);
-        EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
+        EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                     &engine_.Device),
                   D3D_OK);
-        savedLink_ = ModelEngine;
-        ModelEngine = TModelEngineLink{&device_, &elapsed_, &appTime_, &world_, &width_, &height_};
-        savedCell_ = TextureDeviceCell;
-        TextureDeviceCell = &device_;
+        engine_.PresentParams.BackBufferWidth = 640;
+        engine_.PresentParams.BackBufferHeight = 480;
+        saved_ = Engine;
+        Engine = &engine_;
     }
     ~RecordingDevice() {
-        TextureDeviceCell = savedCell_;
-        ModelEngine = savedLink_;
-        if (device_)
-            device_->Release();
-        d3d_->Release();
+        Engine = saved_;
+        d3d_->Release();  // the engine lets its device go when it ends
     }
     RecordingDevice(const RecordingDevice&) = delete;
     RecordingDevice& operator=(const RecordingDevice&) = delete;
 
 private:
+    TQDEngine engine_;
     IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    TModelEngineLink savedLink_;
-    IDirect3DDevice8* const* savedCell_ = nullptr;
-    float elapsed_ = 0, appTime_ = 0;
-    D3DMATRIX world_{};
-    UINT width_ = 640, height_ = 480;
+    TQDEngine* saved_ = nullptr;
 };
 
 } // namespace gametest
