@@ -30,7 +30,7 @@ TLevelFile Read(const vcl::TStringList& lines, const TLevelReadContext& ctx = Co
     return f;
 }
 
-// The block starts of a spec's file, worked out from the counts as the format defines them.
+// The block starts of a written level's file, worked out from the counts as the format defines them.
 TLevelLayout LayoutOf(const mkdata::LevelSpec& s) {
     return TLevelLayout::For(static_cast<std::int64_t>(s.kinds.size()), static_cast<std::int64_t>(s.shapeValues.size()),
                              static_cast<std::int64_t>(s.sequence.size()), static_cast<std::int64_t>(s.startMessages.size()),
