@@ -108,6 +108,21 @@ void DeviceReady() {
         Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
 }
 
+// The menu's items reach the engine's clock, width and sprites and the music engine; the page
+// builder's entries are bound where the pages are made.
+void BindMenuServices() {
+    MenuServices.PlaySound = [](DWORD flags, int slot) {
+        if (MusicEngine)
+            MusicEngine->PlaySound(flags, slot, nullptr);
+    };
+    MenuServices.ElapsedTime = [] { return Engine->ElapsedTime; };
+    MenuServices.ScreenWidth = [] { return static_cast<std::uint32_t>(Engine->Width); };
+    MenuServices.Sprites = [] { return Engine->Sprites; };
+    AppServices.LayoutItem = [](const std::string& placement, const std::string& rows, const std::string& behavior) {
+        Menu->LayoutItem(placement, rows, behavior);
+    };
+}
+
 void BindEngineServices() {
     AppServices.GetElapsedTime = [] { return Engine->ElapsedTime; };
     AppServices.SetElapsedTime = [](float v) { Engine->ElapsedTime = v; };
@@ -140,6 +155,7 @@ void BindEngineServices() {
         Engine->SetBrightness(value);
     };
     ScreenServices.UpdateAspectRatio = [] { return CheckSystem->UpdateAspectRatio(); };
+    BindMenuServices();
 }
 
 } // namespace
