@@ -166,6 +166,32 @@ TEST_F(FontMetricsTest, AdvanceAddsSpacingAdjustmentAndLetterSpacing) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The font scale
+
+TEST_F(FontMetricsTest, TheFontScaleIsTheExactProductRoundedOnce) {
+    const struct {
+        std::uint16_t percent;
+        float scale;
+        float expected;
+    } cases[] = {
+        {150, 1.28f, 1.92f},
+        {100, 400.0f / 600.0f, 400.0f / 600.0f},  // rounding after each step would give 0.666666746
+        {100, 386.0f / 600.0f, 386.0f / 600.0f},
+        {7, 0.8f, 0.0560000017f},                 // not 0.055999998
+        {100, 1.0f, 1.0f},
+        {0, 1.28f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        FontSizePercent = c.percent;
+        ScaleX = c.scale;
+        ScaleY = c.scale;
+        UpdateFontScale();
+        EXPECT_EQ(FontScaleX, c.expected) << c.percent << " x " << c.scale;
+        EXPECT_EQ(FontScaleY, c.expected) << c.percent << " x " << c.scale;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The metrics file
 
 // A well-formed metrics file with F, C and G as given; glyph g of size i spans 10 g + i ..
