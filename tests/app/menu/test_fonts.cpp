@@ -563,7 +563,14 @@ TEST_F(FontLoadTest, TheShippedDemoFontLoadsThroughTheGamesLoader) {
                   menu_.MeasureText("HELLO ", static_cast<std::uint8_t>(f)));
     }
     EXPECT_TRUE(continues) << "the larger sizes run on over several picture rows";
-    EXPECT_LT(menu_.MeasureText("SPIELER: ", 0), menu_.MeasureText("SPIELER: ", 3));
+    // Each size fits the rows the pages stack it on: the main page's labels stand 15 rows
+    // apart, the level page's 25, the main buttons' hit boxes are 41 high, the arrows' 43.
+    EXPECT_LE(FontSlots[2].GlyphHeight, 15);
+    EXPECT_LE(FontSlots[3].GlyphHeight, 25);
+    EXPECT_LE(FontSlots[1].GlyphHeight, 41);
+    EXPECT_LE(FontSlots[0].GlyphHeight, 43);
+    EXPECT_LT(menu_.MeasureText("SPIELER: ", 2), menu_.MeasureText("SPIELER: ", 3));
+    EXPECT_LT(menu_.MeasureText("SPIELER: ", 3), menu_.MeasureText("SPIELER: ", 0));
 }
 
 } // namespace
