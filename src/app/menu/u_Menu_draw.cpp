@@ -3,6 +3,8 @@
 #include "u_Menu.h"
 #include "u_Menu_internal.h"
 
+#include "u_GameStates.h"
+
 #include "u_surface.h"
 #include "u_texture.h"
 
@@ -91,7 +93,7 @@ void TMenu::DrawPictureSlots() const {
     TQDSpriteEngine* sprites = MenuServices.Sprites();
     if (!sprites)
         return;
-    const bool mainPage = CurrentPage == 1;
+    const bool mainPage = CurrentPage == pgMain;
     const TQDTexture* frame = mainPage ? SmallOverlayTexture : LargeOverlayTexture;
     const std::int32_t x = Nearest((mainPage ? 19 : 250) * double(ScaleX));
     const std::int32_t y = Nearest((mainPage ? 19 : 104) * double(ScaleY));

@@ -268,10 +268,10 @@ TEST_F(DrawTest, ThePreviewAndItsFrame) {
         float x, y, w, h;
         TQDTexture* frame;
     } cases[] = {
-        {"main page at 1.28", 1, 1.28f, 24, 24, 256, 192, SmallOverlayTexture},
-        {"main page at 1", 1, 1.0f, 19, 19, 200, 150, SmallOverlayTexture},
-        {"level page at 1", 4, 1.0f, 250, 104, 300, 225, LargeOverlayTexture},
-        {"level page at 1.28", 4, 1.28f, 320, 133, 384, 288, LargeOverlayTexture},  // 133.12, 384, 288
+        {"main page at 1.28", pgMain, 1.28f, 24, 24, 256, 192, SmallOverlayTexture},
+        {"main page at 1", pgMain, 1.0f, 19, 19, 200, 150, SmallOverlayTexture},
+        {"level page at 1", pgLevelAndPlayer, 1.0f, 250, 104, 300, 225, LargeOverlayTexture},
+        {"level page at 1.28", pgLevelAndPlayer, 1.28f, 320, 133, 384, 288, LargeOverlayTexture},  // 133.12, 384, 288
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -324,30 +324,30 @@ TEST_F(HoverTest, SelectorsStepWithTheButtonsAndWrapWhenListed) {
 }
 
 TEST_F(HoverTest, AClickPlaysItsSoundRunsTheActionAndOpensTheTargetPage) {
-    CurrentPage = 1;
+    CurrentPage = pgMain;
     TLine& l = Button(2, 0, 0);
     l.ChoiceCount = 1;
-    l.TargetPage = 4;
+    l.TargetPage = pgLevelAndPlayer;
     l.Font = 2;
     Frame(10, 10);
     sounds.clear();
     Click(0, 10, 10);
     EXPECT_EQ(sounds, (std::vector<PlayedSound>{Sound(72)}));
     EXPECT_EQ(events, (std::vector<std::string>{"action 2", "page with hints reset"}));
-    EXPECT_EQ(PreviousPage, 1);
-    EXPECT_EQ(CurrentPage, 4);
+    EXPECT_EQ(PreviousPage, pgMain);
+    EXPECT_EQ(CurrentPage, pgLevelAndPlayer);
     EXPECT_EQ(ClickedItemFont, 2);
 
     events.clear();
-    Item(2).TargetPage = 4;
+    Item(2).TargetPage = pgLevelAndPlayer;
     Click(1, 10, 10);
     EXPECT_EQ(events, (std::vector<std::string>{"action 2", "page"})) << "the same page: hints kept";
-    EXPECT_EQ(PreviousPage, 4);
+    EXPECT_EQ(PreviousPage, pgLevelAndPlayer);
 }
 
 TEST_F(HoverTest, AClickThatRebuildsThePageReadsTheNewSlots) {
-    CurrentPage = 1;
-    Button(2, 0, 0).TargetPage = 4;
+    CurrentPage = pgMain;
+    Button(2, 0, 0).TargetPage = pgLevelAndPlayer;
     Item(2).ChoiceCount = 1;
     Frame(10, 10);
     // The page builder fills page 4: slot 2 becomes a label, slot 5 a button that is (still)
@@ -355,7 +355,7 @@ TEST_F(HoverTest, AClickThatRebuildsThePageReadsTheNewSlots) {
     onBuildPage = [this](bool) {
         menu.ClearItems();
         Button(2, 300, 300).Kind = 3;
-        Button(5, 0, 0).TargetPage = 1;
+        Button(5, 0, 0).TargetPage = pgMain;
         Item(5).Hovered = true;
         ItemCount = 3;
     };
@@ -364,17 +364,17 @@ TEST_F(HoverTest, AClickThatRebuildsThePageReadsTheNewSlots) {
     // Slot 5 is still visited: the loop's end was read before the page changed.
     EXPECT_EQ(sounds, (std::vector<PlayedSound>{Sound(72), Sound(75)}));
     EXPECT_EQ(events, (std::vector<std::string>{"action 2", "page with hints reset", "page with hints reset"}));
-    EXPECT_EQ(CurrentPage, 1);
-    EXPECT_EQ(PreviousPage, 4);
+    EXPECT_EQ(CurrentPage, pgMain);
+    EXPECT_EQ(PreviousPage, pgLevelAndPlayer);
 }
 
 TEST_F(HoverTest, TheActionMayChangeTheTargetPage) {
-    CurrentPage = 1;
-    Button(2, 0, 0).TargetPage = 4;
+    CurrentPage = pgMain;
+    Button(2, 0, 0).TargetPage = pgLevelAndPlayer;
     Item(2).ChoiceCount = 1;
-    onAction = [this](std::uint8_t) { Item(2).TargetPage = 2; };
+    onAction = [this](std::uint8_t) { Item(2).TargetPage = pgSetup; };
     Click(0, 10, 10);
-    EXPECT_EQ(CurrentPage, 2);
+    EXPECT_EQ(CurrentPage, pgSetup);
 }
 
 TEST_F(HoverTest, ARunningTransitionsSoundFollowsTheClickSound) {
@@ -413,7 +413,7 @@ TEST_F(HoverTest, ClicksWithoutAHoveredActiveItem) {
     stale.Kind = 2;
     stale.ChoiceCount = 3;
     stale.Choice = 1;
-    stale.TargetPage = 9;
+    stale.TargetPage = pgQuitQuestion;
     stale.Hovered = true;
     Item(2).Kind = 3;
     Item(2).Hovered = false;
@@ -423,7 +423,7 @@ TEST_F(HoverTest, ClicksWithoutAHoveredActiveItem) {
     EXPECT_EQ(sounds, (std::vector<PlayedSound>{Sound(77)}));
     EXPECT_EQ(stale.Choice, 1);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(CurrentPage, 0);
+    EXPECT_EQ(CurrentPage, pgNone);
 }
 
 } // namespace
