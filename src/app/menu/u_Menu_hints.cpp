@@ -37,8 +37,8 @@ void TMenu::ResetHint() {
 }
 
 void TMenu::ParseHintLayout(const std::string& S) {
-    THint& hint = HintLines;
-    menu_detail::ForEachLayoutToken(S, kHintFields, [this, &hint](const TLayoutToken& token) {
+    menu_detail::ForEachLayoutToken(S, kHintFields, [this](const TLayoutToken& token) {
+        THint& hint = HintLines;
         const std::size_t j = static_cast<std::size_t>(token.Number(1, kHintLineCount, "hint line number") - 1);
         const char align = token.Field(0);
         const int font = token.Digits(1, 1, "font digit");
