@@ -111,6 +111,12 @@ TEST_F(HintTest, TheLinesStackUpFromTheBottomMargin) {
         Lay(c.texts);
         EXPECT_EQ(HintLines.Y, c.y);
     }
+    // A metrics file may give a size a negative height: the lines then have none.
+    FontScaleY = ScaleY = 1.0f;
+    FontSlots[2].GlyphHeight = -20;
+    Lay({"A", "B", "C"});
+    EXPECT_EQ(HintLines.Height, (std::array<std::uint16_t, 3>{0, 0, 0}));
+    EXPECT_EQ(HintLines.Y, (std::array<int, 3>{595, 595, 595}));
 }
 
 TEST_F(HintTest, TheFirstHintOfARunIsStackedWithItsNewHeights) {
