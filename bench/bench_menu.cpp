@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "qd_engine.h"
 #include "u_Encrypt.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
@@ -125,7 +126,13 @@ int main() {
     IDirect3DDevice8* dev = nullptr;
     if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, &window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev)))
         return Usage("no device");
-    TextureDeviceCell = &dev;
+    // Pictures are made on the engine's device.
+    TQDEngine engine;
+    dev->AddRef();
+    engine.Device = dev;
+    engine.Width = W;
+    engine.Height = H;
+    Engine = &engine;
 
     TEncrypt cipher;
     Cipher = &cipher;

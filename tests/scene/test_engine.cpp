@@ -207,7 +207,6 @@ TEST_F(EngineTest, DeviceObjectsLiveFromCreationToCleanupAndTheCameraIsReapplied
     ASSERT_NE(Camera, nullptr);
     ASSERT_NE(e.Font, nullptr);
     ASSERT_NE(e.Sprites, nullptr);
-    EXPECT_EQ(*TextureDeviceCell, e.Device);
     Camera->Fov = 1.0f;
     Camera->Aspect = 4.0f / 3.0f;
     Camera->SetProjection(1.0f, 4.0f / 3.0f, 5.0f, 400.0f);

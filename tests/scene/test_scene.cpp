@@ -268,6 +268,36 @@ TEST_F(SceneTest, DisplayModeChangeTable) {
     }
 }
 
+// Direct3D takes only the default presentation interval in a window; the full screen presents at
+// once. A mode change used to keep the interval the device was made with, so a device made in
+// full screen could not be reset into a window.
+TEST_F(SceneTest, PresentationParametersFollowTheModeAfterEveryChange) {
+    const struct {
+        bool startFullscreen;
+        bool toFullscreen;
+    } rows[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.startFullscreen ? "full screen" : "window") + " to " +
+                     (r.toFullscreen ? "full screen" : "window"));
+        TTestScene scene;
+        Start(scene, r.startFullscreen, 1024, 768);
+        EXPECT_EQ(scene.PresentParams.FullScreen_PresentationInterval,
+                  r.startFullscreen ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT);
+        ASSERT_EQ(scene.ChangeDisplayMode(800, 600, 32, r.toFullscreen), S_OK);
+        const D3DPRESENT_PARAMETERS& p = scene.PresentParams;
+        EXPECT_EQ(p.FullScreen_PresentationInterval,
+                  r.toFullscreen ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT);
+        EXPECT_EQ(p.Windowed, r.toFullscreen ? FALSE : TRUE);
+        EXPECT_EQ(p.BackBufferWidth, 800u);
+        EXPECT_EQ(p.BackBufferHeight, 600u);
+        EXPECT_EQ(p.BackBufferCount, 1u);
+        EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_DISCARD);
+        EXPECT_TRUE(p.EnableAutoDepthStencil);
+        EXPECT_EQ(p.hDeviceWindow, scene.Window);
+        scene.CleanupEnvironment();
+    }
+}
+
 TEST_F(SceneTest, ModeChangeThatCannotGoBackEndsTheProgram) {
     std::vector<std::string> boxes;
     win32::SetMessageBoxSink([&](const std::string& text, const std::string&, UINT) {

@@ -93,16 +93,12 @@ void TMenu::DrawPictureSlots() const {
     TQDSpriteEngine* sprites = MenuServices.Sprites();
     if (!sprites)
         return;
-    const bool mainPage = CurrentPage == pgMain;
-    const TQDTexture* frame = mainPage ? SmallOverlayTexture : LargeOverlayTexture;
-    const std::int32_t x = Nearest((mainPage ? 19 : 250) * double(ScaleX));
-    const std::int32_t y = Nearest((mainPage ? 19 : 104) * double(ScaleY));
-    const float w = float(Nearest((mainPage ? 200 : 300) * double(ScaleX)));
-    const float h = float(Nearest((mainPage ? 150 : 225) * double(ScaleY)));
+    const TPreviewOverlay place = PreviewPlacement(CurrentPage);
+    const TQDTexture* frame = CurrentPage == pgMain ? SmallOverlayTexture : LargeOverlayTexture;
     for (const TQDTexture* picture : {static_cast<const TQDTexture*>(PreviewTexture), frame}) {
         if (!picture)
             continue;
         const RECT all{0, 0, picture->Width - 1, picture->Height - 1};
-        sprites->DrawSpriteRectSized(x, y, w, h, all, *picture, false, kOpaqueWhite);
+        sprites->DrawSpriteRectSized(place.X, place.Y, place.Width, place.Height, all, *picture, false, kOpaqueWhite);
     }
 }

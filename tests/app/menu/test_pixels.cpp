@@ -10,6 +10,7 @@
 #include "u_surface.h"
 #include "u_texture.h"
 
+#include "support/EngineOnDevice.h"
 #include "support/TempDir.h"
 #include "vcl/Paths.h"
 #include "vcl/Streams.h"
@@ -17,6 +18,7 @@
 #include "cairnfall_config.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -38,7 +40,7 @@ protected:
         window_ = new TestWindow(W, H);
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
         ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
-        TextureDeviceCell = &dev_;
+        engine_ = std::make_unique<EngineOnDevice>(dev_, W, H);
         sprites_.Init(dev_);
         MenuServices.Sprites = [this] { return &sprites_; };
         vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
@@ -51,7 +53,7 @@ protected:
         font_.ReleaseTexture();
         FontTexture = nullptr;
         sprites_.Release();
-        TextureDeviceCell = nullptr;
+        engine_.reset();
         if (dev_)
             dev_->Release();
         if (d3d_)
@@ -106,6 +108,7 @@ protected:
     IDirect3DDevice8* dev_ = nullptr;
     TQDSpriteEngine sprites_;
     TQDTexture font_;
+    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 TEST_F(MenuPixels, EachTextShowsWhereItsSlotPutsIt) {
