@@ -155,6 +155,12 @@ public:
 };
 
 constexpr std::uint8_t kNoGlyph = 255;
+// TLine.Kind: 0 an empty slot, 1 an active item (hover, fades, pulse, clicks), 2 and above drawn
+// but inert (the pages use 2 for the inactive look, 3 for labels, 4 and 5 for information texts).
+constexpr std::uint8_t ikEmpty = 0;
+constexpr std::uint8_t ikActive = 1;
+constexpr std::uint8_t ikInactive = 2;
+constexpr std::uint8_t ikLabel = 3;
 constexpr int kMenuSlots = 25;        // MenuItems[1..25]
 constexpr int kFadeStyles = 6;        // ColorFades[0..5]
 constexpr int kHintLineCount = 3;     // HintLines' lines 1..3 at indexes 0..2

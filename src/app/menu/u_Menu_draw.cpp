@@ -67,7 +67,7 @@ void TMenu::DrawItemTexts() const {
     for (int i = 1; i <= count; ++i) {
         const TLine& line = MenuItems[static_cast<std::size_t>(i)];
         const TColorFade* s = menu_detail::Style(line.FadeIndex);
-        if (line.Kind == 0 || !s)
+        if (line.Kind == ikEmpty || !s)
             continue;
         const std::uint32_t c = line.FixedColor != -1 ? static_cast<std::uint32_t>(line.FixedColor)
                                                       : ComputeItemColor(static_cast<std::uint8_t>(i));

@@ -89,7 +89,7 @@ void TMenu::UpdateHover() {
     for (int i = 1; i <= count; ++i) {
         TLine& line = MenuItems[static_cast<std::size_t>(i)];
         const TColorFade* s = menu_detail::Style(line.FadeIndex);
-        if (line.Kind != 1 || !s)
+        if (line.Kind != ikActive || !s)
             continue;
         if (line.PulseSpeed > 0) {
             // A triangle wave of the magnitude: down from the largest to the smallest through the
@@ -156,7 +156,7 @@ void TMenu::HandleClicks() {
         if (!line.Hovered)
             continue;
         PlayMenuSound(line.ClickSound);
-        if (line.ChoiceCount > 0 && line.Kind == 1) {
+        if (line.ChoiceCount > 0 && line.Kind == ikActive) {
             const bool backward = line.SwapButtons ? MouseState.RightClicked : MouseState.LeftClicked;
             if (backward) {
                 if (line.Wraps && line.Choice == 1)
@@ -178,7 +178,7 @@ void TMenu::HandleClicks() {
         // The action may have rebuilt the page: what follows reads the slot as it is now.
         if (EffectType != 0 && Effects && Effects->TransitionSound > 0)
             PlayMenuSound(Effects->TransitionSound);
-        if (line.TargetPage > 0 && line.Kind == 1) {
+        if (line.TargetPage > pgNone && line.Kind == ikActive) {
             const bool changed = line.TargetPage != CurrentPage;
             PreviousPage = CurrentPage;
             ClickedItemFont = line.Font;

@@ -12,6 +12,14 @@
 
 TMenuServices MenuServices;
 
+namespace {
+
+// Transition kinds of a new page: a new background cross-fades in, else the current one fades.
+constexpr std::uint8_t kCrossFade = 3;
+constexpr std::uint8_t kFadeCurrentPicture = 4;
+
+} // namespace
+
 namespace menu_detail {
 
 std::int32_t Nearest(double Value) {
@@ -68,8 +76,8 @@ void TMenu::ClearItems() {
         line.TargetPage = 0;
         line.HasHint = line.SwapButtons = line.Wraps = false;
     }
-    PageTransition.BackgroundEffect = 3;
-    PageTransition.PlainEffect = 4;
+    PageTransition.BackgroundEffect = kCrossFade;
+    PageTransition.PlainEffect = kFadeCurrentPicture;
     PageTransition.BackgroundDuration = 250;
     PageTransition.PlainDuration = 350;
     ItemCount = kMenuSlots;
