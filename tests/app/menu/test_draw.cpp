@@ -189,6 +189,14 @@ TEST_F(DrawTest, TextsPastTheScreenAndTheSpriteRange) {
             EXPECT_FLOAT_EQ(q[i].x, c.xs[i]) << i;
         EXPECT_FLOAT_EQ(q.back().x, q.front().x + float(c.drawn - 1) * (27 + c.spacing)) << "the last one drawn";
     }
+    // A row above the screen's top edge (written by hand, not by a row string) draws nothing
+    // rather than at the top.
+    Item(1).LetterSpacing = 0;
+    Item(1).X = 10;
+    Item(1).Y = -5;
+    recorder.Clear();
+    menu.DrawItemTexts();
+    EXPECT_TRUE(recorder.Quads().empty());
 }
 
 TEST_F(DrawTest, ColoursAndAlphaFollowTheSlotAndItsStyle) {
