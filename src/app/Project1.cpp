@@ -89,7 +89,7 @@ void ExitCleanup() {
     MusicEngine = nullptr;
     if (Menu)
         Menu->SaveSettings();
-    if (LoadingStep >= 100 && AppServices.SaveConfigAtExit)
+    if (LoadingStep >= kLoadingFinished && AppServices.SaveConfigAtExit)
         AppServices.SaveConfigAtExit();
     if (AppServices.FreeGameObjects)
         AppServices.FreeGameObjects();

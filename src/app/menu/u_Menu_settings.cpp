@@ -28,7 +28,7 @@ constexpr int kSettingsLines = 14;
 constexpr std::uint8_t kMaxMusicVolume = 49;
 constexpr int kMaxBrightnessStep = 14;
 // English and German are the languages the program has texts for.
-constexpr std::uint8_t kProgramLanguages = 2;
+constexpr std::uint8_t kProgramLanguages = lgGerman + 1;
 
 constexpr std::uint32_t kSwapDiscard = 1;
 constexpr std::uint32_t kSwapCopy = 3;
@@ -112,7 +112,7 @@ void ClampLateSettings() {
     MusicVolume = std::min(MusicVolume, kMaxMusicVolume);
     BrightnessStep = static_cast<std::int8_t>(std::clamp<int>(BrightnessStep, -kMaxBrightnessStep, kMaxBrightnessStep));
     if (LanguageCount > 0 && Language >= LanguageCount)
-        Language = 0;
+        Language = lgEnglish;
 }
 
 } // namespace
@@ -137,7 +137,7 @@ bool LoadSettingsFile(vcl::TStringList& lines) {
 void TMenu::ReadStartupSettings() {
     MenuMusicFirstLoad = true;
     std::string code = kDefaultCode;
-    Language = 0;
+    Language = lgEnglish;
     vcl::TStringList lines;
     if (LoadSettingsFile(lines)) {
         code = lines[0];
@@ -145,13 +145,13 @@ void TMenu::ReadStartupSettings() {
         MultiSampleCaps.AntiAliasLevel = ReadByte(lines, 12, 0);
     }
     if (Language >= kProgramLanguages)
-        Language = 0;
+        Language = lgEnglish;
 
     const std::string param = vcl::UpperCaseAscii(ParamStr(1));
     if (param == "-E")
-        Language = 0;
+        Language = lgEnglish;
     else if (param == "-G")
-        Language = 1;
+        Language = lgGerman;
 
     int index = FindMode(code);
     if (index < 0) {
@@ -231,7 +231,7 @@ void TMenu::ReadLateSettings() {
 }
 
 void TMenu::WriteSettings() {
-    if (LoadingStep < 100)
+    if (LoadingStep < kLoadingFinished)
         return;  // the program ends before loading finished: the file stays as it was
     const TScreenState screen = CurrentScreen();
     vcl::TStringList lines;

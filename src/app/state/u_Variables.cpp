@@ -121,25 +121,25 @@ std::string ParamStr(int index) {
 
 int FrameHandlerSlot(std::uint8_t state) {
     switch (state) {
-    case 0:
-    case 1:
+    case gsFirstLoadingFrame:
+    case gsLoading:
         return fhLoading;
-    case 10:
+    case gsMenu:
         return fhMenu;
-    case 20:
+    case gsPlay:
         return fhPlay;
-    case 25:
+    case gsBigHint:
         return fhBigHint;
-    case 50:
+    case gsEnterGame:
         return fhEnterGame;
-    case 250:
+    case gsExitShow:
         return fhExitShow;
     default:
         break;
     }
-    if (state >= 30 && state <= 40)
+    if (state >= gsFirstRoundTransition && state <= gsLastRoundTransition)
         return fhLevelTransition;
-    if (state >= 60 && state <= 70)
+    if (state >= gsFirstLeaveGame && state <= gsLastLeaveGame)
         return fhLeaveGame;
     return -1;
 }

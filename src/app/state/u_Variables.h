@@ -4,6 +4,7 @@
 #pragma once
 
 #include "u_Encrypt.h"  // FileCipherKey, SettingsCipherKey, Cipher
+#include "u_GameStates.h"
 
 #include "d3d8/d3d8.h"
 #include "vcl/StringList.h"
@@ -277,14 +278,14 @@ extern TAppServices AppServices;
 // The handlers GameFrame dispatches to; the units that own them fill their entries. A state
 // whose handler is missing draws nothing.
 enum TFrameHandlerSlot : int {
-    fhLoading,          // states 0, 1
-    fhMenu,             // 10
-    fhPlay,             // 20
-    fhBigHint,          // 25
-    fhLevelTransition,  // 30..40
-    fhEnterGame,        // 50
-    fhLeaveGame,        // 60..70
-    fhExitShow,         // 250
+    fhLoading,          // gsFirstLoadingFrame, gsLoading
+    fhMenu,             // gsMenu
+    fhPlay,             // gsPlay
+    fhBigHint,          // gsBigHint
+    fhLevelTransition,  // gsRoundFadeOut .. gsRoundFadeIn
+    fhEnterGame,        // gsEnterGame
+    fhLeaveGame,        // gsLeaveFadeOut .. gsLeaveFadeIn
+    fhExitShow,         // gsExitShow
     fhCount
 };
 extern std::array<std::function<void()>, fhCount> FrameHandlers;

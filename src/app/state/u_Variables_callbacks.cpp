@@ -12,7 +12,7 @@ constexpr std::size_t kMaxNameLength = 15;
 constexpr int kPlayerItem = 11;
 
 std::string PlayerPrefix() {
-    return Language == 1 ? "SPIELER: " : "PLAYER: ";
+    return Language == lgGerman ? "SPIELER: " : "PLAYER: ";
 }
 
 } // namespace
@@ -24,7 +24,7 @@ void GameKeyUp(WORD, std::uint8_t) {}
 
 void GameFrame() {
     // The game screens and the exit sequence run at most about 66 frames per second.
-    if (GameState >= 20 && AppServices.WaitFrame)
+    if (GameState >= gsPlay && AppServices.WaitFrame)
         AppServices.WaitFrame(kFrameCapSeconds);
     NowTicks = AppServices.TickCount ? AppServices.TickCount() : 0;
     float elapsed = AppServices.GetElapsedTime ? AppServices.GetElapsedTime() : 0.0f;
@@ -54,21 +54,21 @@ void GameFrame() {
 
 void GameCloseRequest(bool& canClose) {
     canClose = false;  // the window never closes by itself
-    PreviousPage = 1;
-    if (GameState == 250) {
+    PreviousPage = pgMain;
+    if (GameState == gsExitShow) {
         SlideDeadline = NowTicks;  // cut the current exit picture short
         return;
     }
     // While loading runs there is no menu to show the exit pictures over yet (no font, maybe no
     // pictures), so a close request then ends the program as if there were none.
-    if (ExitPicturesLeft == 0 || GameState < 10) {
+    if (ExitPicturesLeft == 0 || GameState < gsMenu) {
         ExitRequested = true;
         return;
     }
-    if (GameState > 10 && AppServices.StopMusicAndSounds)
+    if (GameState > gsMenu && AppServices.StopMusicAndSounds)
         AppServices.StopMusicAndSounds();
     SlideDeadline = NowTicks;
-    GameState = 250;
+    GameState = gsExitShow;
     if (AppServices.RebuildPage)
         AppServices.RebuildPage();
     CloseRequested = true;
@@ -123,7 +123,7 @@ void GameMouseUp(int button, std::uint8_t, std::int16_t, std::int16_t) {
 }
 
 void GameKeyDown(WORD key, std::uint8_t) {
-    if (CurrentPage != 4 || !NameEntryActive)
+    if (CurrentPage != pgLevelAndPlayer || !NameEntryActive)
         return;
     TLine& item = MenuItems[kPlayerItem];
     auto append = [&](char c) {
@@ -133,12 +133,12 @@ void GameKeyDown(WORD key, std::uint8_t) {
         }
     };
 
-    if (key == 8) {
+    if (key == VK_BACK) {
         if (!PlayerName.empty()) {
             PlayerName.pop_back();
             item.Text = PlayerPrefix() + PlayerName + "_";
         }
-    } else if (key == 13) {
+    } else if (key == VK_RETURN) {
         if (!PlayerName.empty()) {
             if (vcl::Trim(PlayerName).empty())
                 PlayerName = SavedPlayerName;
@@ -146,19 +146,19 @@ void GameKeyDown(WORD key, std::uint8_t) {
             NameEntryActive = false;
             SavedPlayerName = PlayerName;
         }
-    } else if (key == 27) {
+    } else if (key == VK_ESCAPE) {
         // Escape gives the old name back and shows it at once; the page stays.
         PlayerName = SavedPlayerName;
         NameEntryActive = false;
         NameEntryEscaped = true;
         item.Text = PlayerPrefix() + PlayerName;
-    } else if (key == 32 || (key >= 48 && key <= 57) || (key >= 65 && key <= 90)) {
+    } else if (key == VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
         append(static_cast<char>(key));
-    } else if (key == 186) {
+    } else if (key == VK_OEM_1) {
         append('\xDC');  // Ü
-    } else if (key == 192) {
+    } else if (key == VK_OEM_3) {
         append('\xD6');  // Ö
-    } else if (key == 222) {
+    } else if (key == VK_OEM_7) {
         append('\xC4');  // Ä
     }
 

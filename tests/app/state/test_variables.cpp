@@ -233,7 +233,7 @@ class NameEditorTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        CurrentPage = 4;
+        CurrentPage = pgLevelAndPlayer;
         NameEntryActive = true;
         LevelSetList = vcl::TStringList{"SET1"};
         AppServices.LayoutItem = [this](const std::string& p, const std::string& r, const std::string& b) {
@@ -255,15 +255,15 @@ TEST_F(NameEditorTest, Keys) {
     const Case cases[] = {
         {"typing", "", "BOB", {'A', 'B', '1', ' '}, "AB1 ", "BOB", "PLAYER: AB1 _", true},
         {"a 16th character is ignored", fifteen, "BOB", {'X'}, fifteen, "BOB", "(unchanged)", true},
-        {"backspace", "ANN", "BOB", {8}, "AN", "BOB", "PLAYER: AN_", true},
-        {"backspace on an empty name", "", "BOB", {8}, "", "BOB", "(unchanged)", true},
-        {"enter keeps the untrimmed name", "ANN ", "BOB", {13}, "ANN ", "ANN ", "PLAYER: ANN", false},
-        {"enter on blanks restores the name", "   ", "BOB", {13}, "BOB", "BOB", "PLAYER: BOB", false},
-        {"enter on an empty name is ignored", "", "BOB", {13}, "", "BOB", "(unchanged)", true},
-        {"escape shows the restored name", "XYZ", "BOB", {'Q', 27}, "BOB", "BOB", "PLAYER: BOB", false},
-        {"umlaut keys", "", "", {186, 192, 222}, "\xDC\xD6\xC4", "", "PLAYER: \xDC\xD6\xC4_", true},
-        {"keys that do not type", "AN", "", {112, 96, 189, 9, 46}, "AN", "", "(unchanged)", true},
-        {"nothing after the entry ended", "", "", {13 /*ignored*/, 'A', 13, 'B'}, "A", "A", "PLAYER: A", false},
+        {"backspace", "ANN", "BOB", {VK_BACK}, "AN", "BOB", "PLAYER: AN_", true},
+        {"backspace on an empty name", "", "BOB", {VK_BACK}, "", "BOB", "(unchanged)", true},
+        {"enter keeps the untrimmed name", "ANN ", "BOB", {VK_RETURN}, "ANN ", "ANN ", "PLAYER: ANN", false},
+        {"enter on blanks restores the name", "   ", "BOB", {VK_RETURN}, "BOB", "BOB", "PLAYER: BOB", false},
+        {"enter on an empty name is ignored", "", "BOB", {VK_RETURN}, "", "BOB", "(unchanged)", true},
+        {"escape shows the restored name", "XYZ", "BOB", {'Q', VK_ESCAPE}, "BOB", "BOB", "PLAYER: BOB", false},
+        {"umlaut keys", "", "", {VK_OEM_1, VK_OEM_3, VK_OEM_7}, "\xDC\xD6\xC4", "", "PLAYER: \xDC\xD6\xC4_", true},
+        {"keys that do not type", "AN", "", {VK_F1, VK_NUMPAD0, VK_OEM_MINUS, VK_TAB, VK_DELETE}, "AN", "", "(unchanged)", true},
+        {"nothing after the entry ended", "", "", {VK_RETURN /*ignored*/, 'A', VK_RETURN, 'B'}, "A", "A", "PLAYER: A", false},
     };
     for (const Case& c : cases) {
         PlayerName = c.name;
@@ -282,10 +282,10 @@ TEST_F(NameEditorTest, Keys) {
 TEST_F(NameEditorTest, EscapeEndsOnlyTheEntry) {
     PlayerName = "X";
     SavedPlayerName = "BOB";
-    GameKeyDown(27, 0);
+    GameKeyDown(VK_ESCAPE, 0);
     EXPECT_TRUE(NameEntryEscaped);
     EXPECT_FALSE(NameEntryActive);
-    EXPECT_EQ(CurrentPage, 4);
+    EXPECT_EQ(CurrentPage, pgLevelAndPlayer);
 }
 
 TEST_F(NameEditorTest, GermanPrefix) {
@@ -295,14 +295,14 @@ TEST_F(NameEditorTest, GermanPrefix) {
 }
 
 TEST_F(NameEditorTest, ActsOnlyOnThePlayerPageWhileEditing) {
-    for (auto [page, active] : {std::pair{3, true}, std::pair{4, false}, std::pair{10, true}}) {
+    for (auto [page, active] : {std::pair{pgInformation, true}, std::pair{pgLevelAndPlayer, false}, std::pair{pgProgramInfo, true}}) {
         CurrentPage = static_cast<std::uint8_t>(page);
         NameEntryActive = active;
         PlayerName = "AB";
         MenuItems[11].Text = "T";
         layouts.clear();
         GameKeyDown('C', 0);
-        GameKeyDown(27, 0);
+        GameKeyDown(VK_ESCAPE, 0);
         EXPECT_EQ(PlayerName, "AB");
         EXPECT_EQ(MenuItems[11].Text, "T");
         EXPECT_EQ(NameEntryActive, active);
@@ -320,8 +320,8 @@ TEST_F(NameEditorTest, PlayerItemRowDependsOnTheNumberOfLevelSets) {
         LevelSetList = sets;
         layouts.clear();
         NameEntryActive = true;
-        GameKeyDown(112, 0);  // even a key that types nothing lays the item out again
-        GameKeyDown(13, 0);
+        GameKeyDown(VK_F1, 0);  // even a key that types nothing lays the item out again
+        GameKeyDown(VK_RETURN, 0);
         EXPECT_EQ(layouts, (std::vector<std::string>{layout, layout}));
     }
 }
