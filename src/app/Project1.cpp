@@ -2,6 +2,7 @@
 
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
+#include "u_Encrypt.h"
 #include "u_Variables.h"
 #include "u_music.h"
 
@@ -38,8 +39,7 @@ void FolderError(const std::string& folder) {
                                  ? "The data folder " + data + " does not exist."
                                  : "The folder " + folder + " cannot be opened.";
     ShowSystemMessage(text + "\r\n\r\nProgram terminates...", msError);
-    if (AppServices.EndProcess)
-        AppServices.EndProcess(1);
+    AppServices.EndProcess(1);
 }
 
 } // namespace
@@ -97,22 +97,19 @@ void RunStartupChecks() {
     if (!CheckSystem->CheckFileList("FILELIST.TXT", &problem)) {
         std::fprintf(stderr, "CAIRNFALL: %s\n", problem.c_str());
         ShowSystemMessage("some files are missing!   \r\nProgram terminates...", msError);
-        if (AppServices.EndProcess)
-            AppServices.EndProcess(1);
+        AppServices.EndProcess(1);
     }
 }
 
 void ExitCleanup() {
     DisplayModes.Clear();
-    if (AppServices.StopAndFreeMusic)
-        AppServices.StopAndFreeMusic();
+    AppServices.StopAndFreeMusic();
     MusicEngine = nullptr;
     if (Menu)
         Menu->SaveSettings();
-    if (LoadingStep >= 100 && AppServices.SaveConfigAtExit)
+    if (LoadingStep >= kLoadingFinished)
         AppServices.SaveConfigAtExit();
-    if (AppServices.FreeGameObjects)
-        AppServices.FreeGameObjects();
+    AppServices.FreeGameObjects();
 }
 
 void ChooseStencil(const std::function<bool()>& checkDisplaySupport, const std::function<void(int)>& setMinStencilBits) {
