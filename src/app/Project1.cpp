@@ -90,6 +90,14 @@ void RunStartupChecks() {
     SlowFrameLimit = 1.0f / 15.0f;
     FileCipherKey = CAIRNFALL_CIPHER_KEY;
     SettingsCipherKey = FileCipherKey;
+    // Everything from the graphics check on needs the display; without one the game could only
+    // run where no one sees it.
+    const std::string noDisplay = SystemServices.DisplayProblem();
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "CAIRNFALL: %s\n", noDisplay.c_str());
+        ShowSystemMessage("No usable display was found:\r\n" + noDisplay + ".\r\n\r\nProgram terminates...", msError);
+        AppServices.EndProcess(1);
+    }
     CheckSystem->CheckDirectXVersion();
     SoundDevicePresent = CheckSystem->HasSoundDevice();
     CheckSystem->BuildDisplayModeList(640, 480, 1600, 1200, 16, 32, true);

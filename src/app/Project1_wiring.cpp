@@ -75,6 +75,7 @@ void BindSystemServices() {
     SystemServices.ReadRegistry = ReadRegistry;
     SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
     SystemServices.EnumerateModes = ModesOfFirstAdapter;
+    SystemServices.DisplayProblem = [] { return win32::StartVideo() ? std::string() : win32::DisplayProblem(); };
     SystemServices.WaveOutDeviceCount = [] { return static_cast<int>(waveOutGetNumDevs()); };
     AppServices.EndProcess = [](int status) { EndProgram(status); };
     AppServices.StopMusicAndSounds = StopMusicAndSounds;

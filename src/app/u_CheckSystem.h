@@ -49,6 +49,8 @@ struct TSystemServices {
     std::function<int()> WaveOutDeviceCount = [] { return 0; };
     std::function<int()> DesktopBitsPerPixel = [] { return 32; };
     std::function<TModeSource()> EnumerateModes = [] { return TModeSource{}; };
+    // Why no display can be used (starting it if need be); empty when one can.
+    std::function<std::string()> DisplayProblem = [] { return std::string(); };
 };
 extern TSystemServices SystemServices;
 

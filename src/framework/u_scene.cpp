@@ -357,15 +357,19 @@ int TBasisScene::Run() {
     MSG msg;
     msg.message = WM_NULL;
     while (msg.message != WM_QUIT) {
+        // A close request that arrives while the window has no focus ends the program as it does
+        // with focus: the application acts on it inside a frame, so frames cannot wait for the
+        // focus to come back (that may never happen).
+        const bool drawing = Active || ClosePending;
         bool got;
-        if (Active)
+        if (drawing)
             got = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
         else
             got = GetMessageA(&msg, nullptr, 0, 0) != -1;
         if (got) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
-        } else if (Active && Ready) {
+        } else if (drawing && Ready) {
             if (FAILED(PresentFrame())) {
                 const DWORD now = GetTickCount();
                 if (!Failing) {
@@ -479,6 +483,9 @@ LRESULT TBasisScene::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
     case WM_ACTIVATEAPP:
         AppActive = wParam != 0;
         Active = AppActive;
+        break;
+    case WM_CLOSE:
+        ClosePending = true;
         break;
     case WM_SETCURSOR:
         if (Active && Ready && !Windowed) {

@@ -1,6 +1,7 @@
 // The game program itself, started on a copy of the demo data: the start-up checks that end it
 // before any window exists, and the list of level sets.
 #include "AppFixture.h"
+#include "GameProcess.h"
 
 #include "Project1.h"
 #include "u_CheckSystem.h"
@@ -29,102 +30,15 @@
 #include <fstream>
 #include <sstream>
 
+using testing_support::GameProcess;
+using testing_support::RunResult;
+using testing_support::RunGame;
 using testing_support::TempDir;
+using testing_support::WaitForWindow;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally in time
-    std::string err;
-};
-
-// A game process started with the environment of the tests plus its own data and runtime
-// folders; standard error goes to a file in the runtime folder.
-class GameProcess {
-public:
-    GameProcess(const std::string& data, const std::string& runtime, const std::string& name = "stderr") {
-        const std::string game = testing_support::BinDir() + "/cairnfall";
-        errPath_ = runtime + "/" + name + ".txt";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("CAIRNFALL_DATA", data.c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            ::setenv("CAIRNFALL_HEADLESS", "1", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (!std::freopen(errPath_.c_str(), "w", stderr))
-                ::_exit(127);
-            char* argv[] = {const_cast<char*>(game.c_str()), nullptr};
-            ::execv(game.c_str(), argv);
-            ::_exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Waits at most `seconds` for the end of the process.
-    RunResult Wait(int seconds = 60) {
-        for (int waited = 0; waited < seconds * 20 && Running(); ++waited)
-            ::usleep(50000);
-        RunResult r;
-        r.status = exited_ ? status_ : -1;
-        r.err = ErrorOutput();
-        return r;
-    }
-    bool Running() {
-        int status = 0;
-        if (exited_)
-            return false;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return false;
-        }
-        return true;
-    }
-    // What the game has written to standard error so far (for the message of a failed check).
-    std::string ErrorOutput() const {
-        std::ifstream in(errPath_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    // A request to close the program, as the desktop sends one (SDL turns it into a close).
-    void RequestClose() { ::kill(pid_, SIGTERM); }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
-    std::string errPath_;
-};
-
-RunResult RunGame(const std::string& data, const std::string& runtime) {
-    GameProcess p(data, runtime);
-    return p.Wait();
-}
-
-// The client size of the game's window, once it is shown (0 x 0 when none appears in time).
-std::pair<int, int> WaitForWindow(GameProcess& game, int seconds = 30) {
-    for (int i = 0; i < seconds * 10 && game.Running(); ++i) {
-        FILE* f = ::popen("xwininfo -name Cairnfall 2>/dev/null", "r");
-        std::string out;
-        char buf[256];
-        while (f && std::fgets(buf, sizeof buf, f))
-            out += buf;
-        if (f)
-            ::pclose(f);
-        const auto w = out.find("Width: "), h = out.find("Height: ");
-        if (w != std::string::npos && h != std::string::npos)
-            return {std::atoi(out.c_str() + w + 7), std::atoi(out.c_str() + h + 8)};
-        ::usleep(100000);
-    }
-    return {0, 0};
-}
 
 // A copy of the shipped demo data with one level-set folder, in a fresh folder.
 class GameRun : public ::testing::Test {
@@ -157,6 +71,36 @@ TEST_F(GameRun, MissingListedFileEndsTheProgram) {
     EXPECT_NE(r.err.find("Program terminates..."), std::string::npos) << r.err;
     // The log names the file to restore.
     EXPECT_NE(r.err.find("missing file: DEFRESO.TXT"), std::string::npos) << r.err;
+}
+
+// Without a usable display the game says so and ends, instead of running where no one sees it;
+// the off-screen driver is used only when asked for by name. The data lacks a listed file, so a
+// start that gets past the display ends at the file check.
+TEST_F(GameRun, AStartWithoutADisplaySaysSoAndEnds) {
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> environment;
+        const char* says;
+        bool displayRefused;
+    } cases[] = {
+        {"no display at all", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "neither DISPLAY nor WAYLAND_DISPLAY is set", true},
+        {"a display without a server", {{"DISPLAY", ":579"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "the display :579 cannot be opened", true},
+        {"the off-screen driver asked for", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}},
+         "some files are missing!", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = RunGame(Data(), Runtime(), c.environment);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("No usable display was found") != std::string::npos, c.displayRefused) << r.err;
+        if (c.displayRefused) {
+            EXPECT_EQ(r.err.find("some files are missing"), std::string::npos) << "nothing after the display check ran";
+        }
+    }
 }
 
 TEST_F(GameRun, MissingDataFolderIsNamed) {

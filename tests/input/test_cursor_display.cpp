@@ -28,7 +28,9 @@ void Pump(int rounds = 30) {
 
 TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) {
     win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo()) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     WNDCLASSA wc;
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "Cursor";

@@ -401,8 +401,9 @@ TEST_F(Win32Test, DirectXVersionFollowsTheGraphicsProbe) {
 }
 
 TEST_F(Win32Test, RealGraphicsProbeFindsAUsableContext) {
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\DirectX", 0, KEY_READ, &key), ERROR_SUCCESS);
     char buf[32] = {};

@@ -28,8 +28,9 @@ LRESULT RecordingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // A real window on the display (run under Xvfb).
 TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
     win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     WNDCLASSA wc;
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = "Real";
@@ -102,8 +103,9 @@ TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
 // on an off-screen one.
 TEST(Win32Display, GLContextOnARealWindowAndNoneOffScreen) {
     win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     WNDCLASSA wc;
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = "GL";

@@ -104,6 +104,21 @@ private:
 // While set, the message loop reads the script and not the system's queue. nullptr: the system's.
 void SetScriptedEvents(TScriptedEvents* script);
 
+// ---- Display ---------------------------------------------------------------------------------
+// The video drivers to try, from SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY: the driver(s)
+// SDL_VIDEODRIVER names when it is set (the off-screen and dummy drivers only so); otherwise
+// the desktop drivers, and none at all (with the reason) when neither desktop variable is set.
+struct TVideoChoice {
+    std::string drivers;  // SDL's comma-separated list; empty with a problem
+    std::string problem;
+};
+TVideoChoice ChooseVideoDrivers(const char* asked, const char* display, const char* wayland);
+// Why the display could not be used, once the window layer tried to start it; empty when it
+// could (or before it tried).
+std::string DisplayProblem();
+// Starts the display now if it was not tried yet; false when there is none to be had.
+bool StartVideo();
+
 // Windows made while set have no system window behind them (tests without a display).
 void SetOffscreenWindows(bool offscreen);
 // The desktop size reported while no display is used (off-screen windows); default 1280 x 1024.
