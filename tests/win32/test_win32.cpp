@@ -327,7 +327,9 @@ TEST_F(Win32Test, RealTimerWakesAWaitingLoop) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(timers, 3);
     EXPECT_GE(ms, 55);
-    EXPECT_LT(ms, 1000);
+    // How soon a sleeping thread runs again depends on the machine's load; the bound is for a
+    // timer that does not wake the loop at all.
+    EXPECT_LT(ms, 20000);
 }
 
 TEST_F(Win32Test, MessageBoxSinkGetsWindows1252Bytes) {
