@@ -2,6 +2,7 @@
 #include "newton/Newton.h"
 
 #include "newton_internal.h"
+#include "newton_rest.h"
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -26,12 +27,11 @@ constexpr btScalar kWarmStarting = 0.9f;
 constexpr btScalar kContactBreaking = 0.02f;
 constexpr btScalar kErpSoft = 0.1f;            // contact error reduction: kErpMin + kErpSoft * (1 - softness)
 constexpr btScalar kErpMin = 0.05f;
-constexpr btScalar kRestSpeed = 0.05f;         // below this linear speed (m/s) ...
-constexpr btScalar kRestSpin = 0.02f;          // ... and this angular speed (rad/s) ...
-constexpr btScalar kRestKeep = 0.3f;           // ... a body keeps this much of its speed per update
 constexpr btScalar kDamping = 0.1f;
 constexpr btScalar kContactDistance = 0.01f;   // points farther apart are not reported
 constexpr btScalar kStaticSlipSpeed = 0.1f;    // tangential speed below which static friction holds
+
+const newton_rest::TRestSettings kRest{};
 
 constexpr float kDefaultStaticFriction = 0.9f;
 constexpr float kDefaultKineticFriction = 0.5f;
@@ -90,6 +90,7 @@ struct NewtonBody {
     bool inForceCallback = false;
     bool leftWorld = false;
     btVector3 force{0, 0, 0}, torque{0, 0, 0};
+    newton_rest::TSupportHistory support;  // for the rest damping
 
     bool Dynamic() const { return mass > 0 && collision->kind != CollisionKind::Tree; }
 };
@@ -380,22 +381,19 @@ void NewtonUpdate(const NewtonWorld* world, float timestep) {
         rb->applyTorque(b->torque);
     }
 
+    // Before the step, so that the speeds read after it are those the bodies moved with.
+    std::vector<newton_rest::TRestBody> resting;
+    for (NewtonBody* b : bodies)
+        if (b->Dynamic() && !b->leftWorld)
+            resting.push_back({b->rigid.get(), b->force, &b->support});
+    newton_rest::DampBodiesAtRest(resting, w->dispatcher, kRest);
+
     std::vector<btTransform> before;
     before.reserve(bodies.size());
     for (NewtonBody* b : bodies)
         before.push_back(b->rigid->getWorldTransform());
 
     w->dynamics.stepSimulation(timestep, 0, timestep);
-    // Rest damping: a body that barely moves loses most of what speed it has, so that the
-    // solver's small errors do not build up into a slow sway of a tall stack.
-    for (NewtonBody* b : bodies) {
-        btRigidBody* rb = b->rigid.get();
-        if (b->Dynamic() && !b->leftWorld && rb->getLinearVelocity().length2() < kRestSpeed * kRestSpeed &&
-            rb->getAngularVelocity().length2() < kRestSpin * kRestSpin) {
-            rb->setLinearVelocity(rb->getLinearVelocity() * kRestKeep);
-            rb->setAngularVelocity(rb->getAngularVelocity() * kRestKeep);
-        }
-    }
 
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         NewtonBody* b = bodies[i];
@@ -600,6 +598,7 @@ void NewtonBodySetMassMatrix(const NewtonBody* body, float mass, float Ixx, floa
     }
     rb->setCollisionFlags(flags);
     rb->updateInertiaTensor();
+    b->support.Clear();
     w->AddToDynamics(b);
     if (!b->leftWorld)
         rb->forceActivationState(b->autoFreeze ? ACTIVE_TAG : DISABLE_DEACTIVATION);
@@ -622,6 +621,7 @@ void NewtonBodySetMatrix(const NewtonBody* body, const float* matrix) {
     btRigidBody* rb = b->rigid.get();
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
+    b->support.Clear();
     b->world->dynamics.updateSingleAabb(rb);
     if (!b->leftWorld)
         rb->activate(true);
