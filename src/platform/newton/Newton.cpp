@@ -178,6 +178,7 @@ struct NewtonWorld {
     }
 
     void ProcessContacts();
+    void DampBodiesAtRest();
 };
 
 namespace {
@@ -344,6 +345,14 @@ void NewtonWorld::ProcessContacts() {
     }
 }
 
+void NewtonWorld::DampBodiesAtRest() {
+    std::vector<newton_rest::TRestBody> moving;
+    for (NewtonBody* b : bodies)
+        if (b->Dynamic() && !b->leftWorld)
+            moving.push_back({b->rigid.get(), b->force, &b->support});
+    newton_rest::DampBodiesAtRest(moving, dispatcher, kRest);
+}
+
 // ---- World ----
 
 NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory) { return new NewtonWorld; }
@@ -380,13 +389,8 @@ void NewtonUpdate(const NewtonWorld* world, float timestep) {
         rb->applyCentralForce(b->force);
         rb->applyTorque(b->torque);
     }
-
-    // Before the step, so that the speeds read after it are those the bodies moved with.
-    std::vector<newton_rest::TRestBody> resting;
-    for (NewtonBody* b : bodies)
-        if (b->Dynamic() && !b->leftWorld)
-            resting.push_back({b->rigid.get(), b->force, &b->support});
-    newton_rest::DampBodiesAtRest(resting, w->dispatcher, kRest);
+    // Before the step, not after it: the speeds read back are then the ones the bodies moved with.
+    w->DampBodiesAtRest();
 
     std::vector<btTransform> before;
     before.reserve(bodies.size());
