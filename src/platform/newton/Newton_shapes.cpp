@@ -32,6 +32,50 @@ bool IsIdentity(const btTransform& t) {
     return t.getOrigin() == btVector3(0, 0, 0);
 }
 
+// An ellipsoid with its own surface (a scaled sphere shape is not one: its support points are not
+// the ellipsoid's, and turned it reaches less far than the ellipsoid does). The point farthest
+// along a direction d is R^2 d / |R d|, R the radii. The margin comes off every radius: the core
+// plus the margin reaches the radii along the axes and lies less than the margin outside the
+// surface elsewhere.
+class EllipsoidShape : public btConvexInternalShape {
+public:
+    explicit EllipsoidShape(const btVector3& radii) : radii_(radii) {
+        m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
+        setMargin(std::min(kHullMargin, radii[radii.minAxis()] * 0.5f));
+    }
+
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override {
+        return Support(dir, Core());
+    }
+    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* dirs, btVector3* out,
+                                                           int count) const override {
+        const btVector3 core = Core();
+        for (int i = 0; i < count; ++i)
+            out[i] = Support(dirs[i], core);
+    }
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
+        getAabbSlow(t, aabbMin, aabbMax);
+    }
+    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override {
+        const btVector3 r2 = radii_ * radii_;
+        inertia = btVector3(r2.y() + r2.z(), r2.x() + r2.z(), r2.x() + r2.y()) * (mass / 5.0f);
+    }
+    const char* getName() const override { return "Ellipsoid"; }
+
+private:
+    btVector3 Core() const { return radii_ - btVector3(getMargin(), getMargin(), getMargin()); }
+
+    static btVector3 Support(const btVector3& dir, const btVector3& r) {
+        const btVector3 scaled = dir * r;
+        const btScalar length = scaled.length();
+        if (!(length > SIMD_EPSILON))
+            return btVector3(r.x(), 0, 0);
+        return scaled * r / length;
+    }
+
+    btVector3 radii_;
+};
+
 } // namespace
 
 NewtonCollision::NewtonCollision() { ++liveCollisions; }
@@ -74,11 +118,7 @@ NewtonCollision* NewtonCreateSphere(const NewtonWorld*, float radiusX, float rad
         return nullptr;
     if (radiusX == radiusY && radiusY == radiusZ)
         return Primitive(new btSphereShape(radiusX), offsetMatrix);
-    const btVector3 centre(0, 0, 0);
-    const btScalar one = 1.0f;
-    auto* shape = new btMultiSphereShape(&centre, &one, 1);
-    shape->setLocalScaling(btVector3(radiusX, radiusY, radiusZ));
-    return Primitive(shape, offsetMatrix);
+    return Primitive(new EllipsoidShape(btVector3(radiusX, radiusY, radiusZ)), offsetMatrix);
 }
 
 NewtonCollision* NewtonCreateBox(const NewtonWorld*, float dx, float dy, float dz, const float* offsetMatrix) {
