@@ -117,6 +117,27 @@ TEST(RestDamping, SpeedsReadAreTheOnesTheStoneMovesWith) {
     EXPECT_GT(compared, 40);
 }
 
+// A ramp steeper than the friction allows: however slowly the stone starts, it glides off as
+// friction lets it (half of g (sin a - mu cos a) t^2, a little less with the damping).
+TEST(RestDamping, AStoneGlidesDownARampItsFrictionCannotHold) {
+    Scene scene;
+    const float angle = 0.5235988f;  // 30 degrees: tan 0.58
+    const float mu = 0.5f;
+    auto ramp = scene.MakeBox(20, 1, 4, RotationZ(angle, 0, 5, 0), 0.0f, scene.groundMaterial->GetGroupID());
+    scene.groundMaterial->SetFriction(scene.stoneMaterial->GetGroupID(), mu, mu);
+    const float up = 0.5f + 0.25f;
+    TZRBody& stone = scene.AddStone(RotationZ(angle, -std::sin(angle) * up, 5 + std::cos(angle) * up, 0));
+    const D3DVECTOR start = Scene::PositionOf(stone);
+    const float seconds = 3.0f;
+    scene.Run(seconds);
+    const D3DVECTOR end = Scene::PositionOf(stone);
+    const float moved = Length({end.x - start.x, end.y - start.y, end.z - start.z});
+    const float free = 0.5f * 9.81f * (std::sin(angle) - mu * std::cos(angle)) * seconds * seconds;
+    EXPECT_GT(moved, 0.8f * free);
+    EXPECT_LT(moved, 1.05f * free);
+    ramp.reset();
+}
+
 // Stones at rest on each other stay still without ever being put to sleep: no sway builds up
 // (without the rest damping the column sways at about 0.02 m/s on average after 5 s, and more
 // later), though the solver's contact changes give it a kick of a few cm/s now and then.

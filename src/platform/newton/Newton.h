@@ -50,13 +50,14 @@
 //   small errors grow into a sway of a tall column that never settles (0.12 m/s after 5 s for 20
 //   stones; uniform damping of 0.2 or 0.3 holds that one column but not the others, more solver
 //   iterations, two sub-steps and Bullet's MLCP solvers do not hold it either). Before each step a
-//   body slower than 0.05 m/s and 0.02 rad/s keeps 0.3 of its speeds when it rests: its load
-//   (its own weight at its centre of mass, plus what rests on it, pressing where it stands on it)
-//   falls, seen along its force (gravity), inside the hull of the points supporting it over the
-//   last four updates or at most 0.002 beyond it, and every body it rests on rests too. A body
-//   whose load falls beyond its support, or that stands on one that moves, is left to the physics
-//   alone. The damping comes before the step, so the speeds read back are those the body moved
-//   with in the last update.
+//   body slower than 0.05 m/s and 0.02 rad/s keeps 0.3 of its speeds when it rests: it touches a
+//   support now; its force (gravity) pulls it against the supports' mean normal within the
+//   friction cone of their contacts; its load (its own weight at its centre of mass, plus what
+//   rests on it, pressing where it stands on it) falls, seen along its force, inside the hull of
+//   the points supporting it over the last four updates or at most 0.002 beyond it; and every body
+//   it rests on rests too. A body whose load falls beyond its support, that friction cannot hold
+//   on a slope, or that stands on one that moves is left to the physics alone. The damping comes
+//   before the step, so the speeds read back are those the body moved with in the last update.
 // Auto-freeze off means the body is never deactivated (the game switches it off for every
 // body; with it on a resting body may sleep as Bullet decides).
 #pragma once

@@ -84,7 +84,9 @@ TFlat Nearest(const std::vector<TFlat>& hull, const TFlat& q) {
 struct TSupport {
     int supporter;  // index of a listed body, or -1 for one that is not (static)
     btVector3 at;
+    btVector3 push;  // the contact normal, pointing into the supported body
     btScalar impulse;
+    btScalar friction;
 };
 
 struct TState {
@@ -101,6 +103,34 @@ struct TState {
 // A contact pushing a body against its down direction by more than this (the cosine of the angle
 // from straight up) supports it; steeper ones are side contacts.
 constexpr btScalar kSupportCosine = 0.3f;
+
+// Whether friction can hold the body where it stands: its pull along the support, against the
+// support's mean normal, stays within the friction cone of the contacts (a stone on a ramp steeper
+// than its friction allows glides off, however slowly it starts).
+bool HeldByFriction(const TState& s) {
+    if (s.support.empty())
+        return false;
+    btVector3 normal(0, 0, 0);
+    btScalar friction = BT_LARGE_FLOAT;
+    for (const TSupport& c : s.support) {
+        normal += c.push;
+        friction = std::min(friction, c.friction);
+    }
+    if (normal.fuzzyZero())
+        return false;
+    const btScalar against = -s.down.dot(normal.normalized());
+    const btScalar along = std::sqrt(std::max(btScalar(0), 1 - against * against));
+    return against > 0 && along <= friction * against;
+}
+
+// Whether the body's load falls inside the hull of its recent support points.
+bool StandsOver(const TState& s, const TSupportHistory& history, btScalar allowance) {
+    std::vector<TFlat> support;
+    support.reserve(history.points.size());
+    for (const btVector3& p : history.points)
+        support.push_back(s.Flat(p));
+    return Inside(Hull(support), s.Flat(s.moment / s.weight), allowance);
+}
 
 } // namespace
 
@@ -134,10 +164,11 @@ void DampBodiesAtRest(const std::vector<TRestBody>& bodies, btDispatcher& dispat
             if (cp.getDistance() > settings.contactDistance)
                 continue;
             // The normal points from body 1 towards body 0: it pushes body 0 along it.
-            if (b0 >= 0 && !state[b0].down.isZero() && cp.m_normalWorldOnB.dot(-state[b0].down) > kSupportCosine)
-                state[b0].support.push_back({b1, cp.getPositionWorldOnA(), cp.m_appliedImpulse});
-            if (b1 >= 0 && !state[b1].down.isZero() && cp.m_normalWorldOnB.dot(state[b1].down) > kSupportCosine)
-                state[b1].support.push_back({b0, cp.getPositionWorldOnB(), cp.m_appliedImpulse});
+            const btVector3& n = cp.m_normalWorldOnB;
+            if (b0 >= 0 && !state[b0].down.isZero() && n.dot(-state[b0].down) > kSupportCosine)
+                state[b0].support.push_back({b1, cp.getPositionWorldOnA(), n, cp.m_appliedImpulse, cp.m_combinedFriction});
+            if (b1 >= 0 && !state[b1].down.isZero() && n.dot(state[b1].down) > kSupportCosine)
+                state[b1].support.push_back({b0, cp.getPositionWorldOnB(), -n, cp.m_appliedImpulse, cp.m_combinedFriction});
         }
     }
 
@@ -196,10 +227,7 @@ void DampBodiesAtRest(const std::vector<TRestBody>& bodies, btDispatcher& dispat
             s.resting = true;
             continue;
         }
-        std::vector<TFlat> support;
-        for (const btVector3& p : bodies[i].history->points)
-            support.push_back(s.Flat(p));
-        s.resting = s.weight > 0 && Inside(Hull(support), s.Flat(s.moment / s.weight), settings.edgeAllowance);
+        s.resting = s.weight > 0 && HeldByFriction(s) && StandsOver(s, *bodies[i].history, settings.edgeAllowance);
     }
     // A body resting on one that moves is carried, not at rest.
     for (bool changed = true; changed;) {
