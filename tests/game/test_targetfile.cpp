@@ -2,6 +2,8 @@
 // its cells, and the damaged forms the reader refuses.
 #include "u_TargetFile.h"
 
+#include "Records.h"
+
 #include "vcl/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,42 @@ TEST(TargetFile, DamagedFilesAreRefusedAndNothingIsHandedOut) {
         EXPECT_TRUE(out.Cells.empty()) << c.what;
         EXPECT_TRUE(out.Tower.Kinds.empty()) << c.what;
     }
+}
+
+TEST(TargetFile, EveryFieldTheWriterWritesReadsBack) {
+    TTargetFile original;
+    original.Tower.Kinds = {0, 9, 255};
+    for (int j = 0; j < 3; ++j) {
+        D3DMATRIX m{};
+        for (int i = 0; i < 16; ++i)
+            m.m[i / 4][i % 4] = 0.1f * static_cast<float>(i * (j + 1)) - 0.77f;
+        original.Tower.Matrices.push_back(m);
+    }
+    original.Tower.Socket._42 = 0.5f;
+    original.Tower.Socket._44 = 1.0f;
+    original.MinX = -15;
+    original.MaxX = -11;
+    original.MinY = 47;
+    original.MaxY = 50;
+    for (int i = 0; i < 5 * 4; ++i)
+        original.Cells.push_back(i % 3 == 0 ? 1 : 0);
+
+    const vcl::TStringList lines = mkdata::TangramTargetLines(original);
+    EXPECT_EQ(lines.Count(), TargetCellsLine(3) + 20);
+    EXPECT_EQ(lines[TargetBoxLine(3)], "1") << "x is written with 16 added";
+    TTargetFile read;
+    std::string why;
+    ASSERT_TRUE(ReadTargetLines(lines, read, why)) << why;
+    EXPECT_EQ(read.Tower.Kinds, original.Tower.Kinds);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(read.Tower.Matrices[j].m[i / 4][i % 4], original.Tower.Matrices[j].m[i / 4][i % 4]);
+    EXPECT_EQ(read.Tower.Socket._42, 0.5f);
+    EXPECT_EQ(read.MinX, original.MinX);
+    EXPECT_EQ(read.MaxX, original.MaxX);
+    EXPECT_EQ(read.MinY, original.MinY);
+    EXPECT_EQ(read.MaxY, original.MaxY);
+    EXPECT_EQ(read.Cells, original.Cells);
 }
 
 TEST(TargetGrid, CellsAreIndexedXOuterYInner) {
