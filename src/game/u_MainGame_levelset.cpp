@@ -20,18 +20,21 @@ bool LevelFileExists(int Level) {
 
 void TMainGame::ScanLevelRange() {
     // Level files above the record arrays' last level are not played: their records would have
-    // no place.
-    FirstLevel = kNoFirstLevel;
+    // no place. The lowest level is the lowest file's even when that lies above the mark of a set
+    // without levels.
+    int lowest = kHighestLevel + 1;
     int highest = kLowestLevel - 1;
     for (int n = kLowestLevel; n <= kHighestLevel; ++n) {
         if (!LevelFileExists(n))
             continue;
-        if (n < FirstLevel)
-            FirstLevel = static_cast<std::int16_t>(n);
+        if (n < lowest)
+            lowest = n;
         highest = n;
     }
+    const bool none = highest < kLowestLevel;
+    FirstLevel = none ? kNoFirstLevel : static_cast<std::int16_t>(lowest);
     // A set of tutorials only ends at its last tutorial, not at the end of the set seen before.
-    LastLevel = static_cast<std::int16_t>(highest < kLowestLevel ? 0 : highest);
+    LastLevel = none ? 0 : static_cast<std::int16_t>(highest);
 }
 
 std::int16_t TMainGame::StepLevelNumber(bool Up) {
