@@ -1,7 +1,14 @@
 // The globals of game play with their start values.
 #include "u_MainGame.h"
 
+#include "u_hvxEvents.h"
+#include "u_qdmodel.h"
+#include "u_shadowvolumes.h"
+#include "u_smEvent.h"
 #include "u_texture.h"
+#include "u_zrBody.h"
+#include "u_zrMaterial.h"
+#include "u_zrWorld.h"
 
 #include <iostream>
 
@@ -135,3 +142,51 @@ const TTileFootprint* TileFootprintOf(int Tile) {
 }
 
 void ReportGameProblem(const std::string& Text) { std::cerr << "CAIRNFALL: " << Text << "\n"; }
+
+namespace {
+template <typename T>
+void Free(T*& p) {
+    delete p;
+    p = nullptr;
+}
+} // namespace
+
+void TMainGame::FreeGameObjects() {
+    Free(GroundMaterial);
+    Free(SocketMaterial);
+    Free(StoneMaterial);
+
+    Free(SocketOutlineModel);
+    Free(GridCellModel);
+    Free(GroundOutlineModel);
+    Free(GroundModel);
+    Free(ShadowVolumes[0]);
+    Free(SocketModel);
+    Free(GoalHeightModel);
+    Free(GoalLeftModel);
+    Free(GoalRightModel);
+    for (int j = 1; j <= 3; ++j) {
+        Free(AddOnObjects[static_cast<std::size_t>(j)].ShadowVolume);
+        Free(AddOnObjects[static_cast<std::size_t>(j)].Model);
+    }
+    AddOnCount = 0;
+    for (int i = 1; i <= kMaxKinds; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        Free(ShadowVolumes[k]);
+        Free(StoneModels[k]);
+        Free(StoneOutlineModels[k]);
+        Free(StoneHullModels[k]);
+    }
+
+    for (TZRCollision*& shape : StoneCollisions)
+        Free(shape);
+    for (TZRBody*& body : StoneBodies)
+        Free(body);
+    Free(GroundBody);
+    Free(SocketBody);
+    Free(StoneContactEvent);
+    // The floor's contact event goes too, though nothing reads it any more at this point.
+    Free(FloorContactEvent);
+    Free(PhysicsWorld);
+    Free(GravityEvent);
+}

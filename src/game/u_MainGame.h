@@ -89,6 +89,9 @@ public:
     static bool LoadTileFootprints();
     // A new Speed for add-on object Index (1..3) and, with pauses, a new NextStart.
     static void RandomizeAddOnTiming(std::uint8_t Index, bool Forced);
+    // The end of the program: the materials, the level's models and shadow volumes, the shapes,
+    // bodies, events and the world, each reference cleared.
+    static void FreeGameObjects();
 
     // Records. The headers of the set's record files (levels 1..200; a missing or damaged file
     // is no record), then UpdateUnlockedLevel.
@@ -308,8 +311,7 @@ bool ReadTileFootprints(const vcl::TStringList& Lines, std::array<TTileFootprint
                         std::string& Why);
 
 // ---------------------------------------------------------------------------------------------
-// The level file of a level number in the current set, and whether it exists.
-std::string LevelFilePath(std::int16_t Level, const std::string& Extension);
+// Whether the current set has the level file of that number.
 bool LevelFileExists(int Level);
 
 // Messages of the game's loaders: one line on standard error.
