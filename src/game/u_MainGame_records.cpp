@@ -1,6 +1,7 @@
 // Records of the current level set: the record headers behind the menu's pages, the unlocked
 // level, the record file of a level with its tower, and the tower (or tangram target) shown
 // beside the play area.
+#include "u_Encrypt.h"
 #include "u_MainGame.h"
 #include "u_MainGame_records.h"
 #include "u_MainGame_round.h"

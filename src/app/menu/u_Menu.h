@@ -3,6 +3,7 @@
 // sequence join the same class.
 #pragma once
 
+#include "u_Effects.h"    // TPreviewOverlay
 #include "u_Variables.h"  // TFontSlot, TColorFade
 
 #include "vcl/StringList.h"
@@ -21,17 +22,19 @@ struct TScreenState {
     bool Fullscreen = false;
 };
 
-// What the screen-mode code needs from the engine; the program entry binds these to Engine
-// (and the camera), tests bind fakes.
+// What the screen-mode code needs from the engine. Every entry does nothing or answers "nothing
+// there" (no screen, a failed mode change) until the program's wiring binds it to Engine and the
+// camera; tests bind fakes the same way.
 struct TScreenServices {
-    std::function<TScreenState()> Current;
-    std::function<void(std::uint32_t x, std::uint32_t y)> SetWindowPosition;
+    std::function<TScreenState()> Current = [] { return TScreenState{}; };
+    std::function<void(std::uint32_t x, std::uint32_t y)> SetWindowPosition = [](std::uint32_t, std::uint32_t) {};
     std::function<HRESULT(std::uint32_t width, std::uint32_t height, std::int32_t bitDepth, bool fullscreen)>
-        ChangeDisplayMode;
+        ChangeDisplayMode = [](std::uint32_t, std::uint32_t, std::int32_t, bool) -> HRESULT { return E_FAIL; };
     // The multisample type and swap effect of the current adapter and device, used by the next reset.
-    std::function<void(std::uint32_t multiSampleType, std::uint32_t swapEffect)> SetMultiSample;
-    std::function<void(std::int32_t value)> SetBrightness;   // TQDEngine::Brightness and SetBrightness
-    std::function<bool()> UpdateAspectRatio;                 // TCheckSystem::UpdateAspectRatio
+    std::function<void(std::uint32_t multiSampleType, std::uint32_t swapEffect)> SetMultiSample =
+        [](std::uint32_t, std::uint32_t) {};
+    std::function<void(std::int32_t value)> SetBrightness = [](std::int32_t) {};  // TQDEngine::SetBrightness
+    std::function<bool()> UpdateAspectRatio = [] { return false; };             // TCheckSystem::UpdateAspectRatio
 };
 extern TScreenServices ScreenServices;
 
@@ -106,3 +109,11 @@ extern TMenu* Menu;
 // The settings file's lines, as validated by the readers: nothing when the file is missing,
 // unreadable, shorter than 14 lines or has no screen code and language in lines 0 and 1.
 bool LoadSettingsFile(vcl::TStringList& lines);
+
+// Where the menu shows the level preview picture and its frame on Page, in screen pixels: the
+// main page's small one, every other page's large one (the level-and-player page's).
+TPreviewOverlay PreviewPlacement(std::uint8_t Page);
+
+// The preview the transitions fade out with the page being left (PreviousPage): shown only when
+// that is the level-and-player page.
+TPreviewOverlay LeavingPagePreview();

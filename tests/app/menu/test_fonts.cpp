@@ -9,6 +9,7 @@
 
 #include "d3d8/d3d8test.h"
 #include "support/DeviceParams.h"
+#include "support/EngineOnDevice.h"
 #include "support/TempDir.h"
 
 #include "vcl/Paths.h"
@@ -16,6 +17,7 @@
 #include "cairnfall_config.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -327,8 +329,7 @@ public:
         d3d_ = D3D8CreateRecordingObject();
         D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 800, 600);
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device_), D3D_OK);
-        savedCell_ = TextureDeviceCell;
-        TextureDeviceCell = &device_;
+        engine_ = std::make_unique<EngineOnDevice>(device_);
         FontTexture = &texture_;
         ScaleX = 1.28f;
         ScaleY = 1.0f;
@@ -336,7 +337,7 @@ public:
     void TearDown() override {
         texture_.ReleaseTexture();
         FontTexture = nullptr;
-        TextureDeviceCell = savedCell_;
+        engine_.reset();
         if (device_)
             device_->Release();
         d3d_->Release();
@@ -363,7 +364,7 @@ public:
     TQDTexture texture_;
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
-    IDirect3DDevice8* const* savedCell_ = nullptr;
+    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 TEST_F(FontLoadTest, AChoicePastTheListLoadsTheLastFont) {
