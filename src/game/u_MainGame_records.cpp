@@ -190,8 +190,10 @@ void TMainGame::UpdateUnlockedLevel() {
 
 bool TMainGame::SaveRecordTower() {
     const int slot = RecordSlot(CurrentLevel);
-    if (slot < 0) {
-        ReportGameProblem("No record can be kept for level " + std::to_string(CurrentLevel));
+    // A level number without its file plays the previous level's data: that tower is no record
+    // of this number.
+    if (slot < 0 || !LevelFileExists(CurrentLevel)) {
+        ReportGameProblem("No record can be kept for level " + std::to_string(CurrentLevel) + ": the set has no such level");
         return false;
     }
     RecordHeights[slot] = TowerHeight;
