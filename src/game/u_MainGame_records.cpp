@@ -10,7 +10,6 @@
 
 #include "u_zrBody.h"
 
-#include "vcl/Cp1252.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Paths.h"
 
