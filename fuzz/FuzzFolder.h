@@ -6,7 +6,9 @@
 
 #include "vcl/Paths.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 inline const std::string& FuzzFolder(const char* name) {
@@ -23,4 +25,11 @@ inline void UseFuzzFolder(const char* name) {
     vcl::SetWorkingFolder(FuzzFolder(name));
     Cipher = &cipher;
     FileCipherKey = SettingsCipherKey = 0;
+}
+
+// Puts the input where the game looks for it, at a host path below the folder ('/' separated).
+// A plain write, not the game's atomic one: that syncs to disk, which would slow every run.
+inline void WriteFuzzFile(const char* name, const std::string& relative, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(FuzzFolder(name) + "/" + relative, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

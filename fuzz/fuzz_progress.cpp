@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LevelSetList = vcl::TStringList{"ONE", "TWO"};
     // The first byte chooses whether the input is also the level-set switch.
     const bool asSwitch = size > 0 && (data[0] & 1) != 0;
-    vcl::WriteDataFile("CAIRNFALL.CFG", data, size);
+    WriteFuzzFile("progress", "CAIRNFALL.CFG", data, size);
     if (asSwitch)
-        vcl::WriteDataFile("NLS.CFG", data, size);
+        WriteFuzzFile("progress", "NLS.CFG", data, size);
     TMainGame::InitGameDefaults();
     TMainGame::LoadConfig();
     if (vcl::FileExists("NLS.CFG") || CurrentLevelSet >= LevelSetList.Count() || PlayerName.size() > 255)

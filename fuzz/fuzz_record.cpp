@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     LevelSetList = vcl::TStringList{"SET"};
     CurrentLevelSet = 0;
-    vcl::WriteDataFile("LEVELS\\SET\\HISCORE\\1.REC", data, size);
+    WriteFuzzFile("record", "LEVELS/SET/HISCORE/1.REC", data, size);
 
     TMainGame::LoadHiscores();
     if (UnlockedLevel < 3 || UnlockedLevel > 200)

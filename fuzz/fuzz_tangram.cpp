@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LevelSetList = vcl::TStringList{"SET"};
     CurrentLevelSet = 0;
     CurrentLevel = 2;
-    vcl::WriteDataFile("LEVELS\\SET\\TGR\\2.RTG", data, size);
+    WriteFuzzFile("tangram", "LEVELS/SET/TGR/2.RTG", data, size);
 
     // Three kinds, two of them sharing a shape, and footprints for some of the shapes.
     KindCount = 3;
