@@ -271,7 +271,12 @@ bool TMainGame::LoadLevel(std::uint8_t Preview) {
     if (OnlyDefaultGraphics)
         ApplyDefaultGraphics();
     CameraIntro = true;
-    if (Preview == 0)
+    if (Preview == 0) {
         CommitLevelSetup(level, plan);
+        // A full load can be followed by play without a resource load (a restart): a device
+        // without the reflection's render target must not be asked to draw into it then either.
+        if (!ReflectionTargetReady)
+            ReflectionOn = false;
+    }
     return true;
 }

@@ -458,10 +458,10 @@ std::vector<WatchedGlobal> EveryGlobal() {
         Watch("ReflectionTargetReady", ReflectionTargetReady, true),
         Watch("SavedRenderTarget", SavedRenderTarget, kSomeSurface),
         Watch("SavedDepthSurface", SavedDepthSurface, kSomeSurface),
-        Watch("SceneLight.BaseDirection.x", SceneLight.BaseDirection.x, 3.0f),
+        Watch("SceneLight.BaseDirection.x", SceneLight.BaseDirection.x, 12.0f),
         Watch("SceneLight.Diffuse.g", SceneLight.Diffuse.g, 0.5f),
         Watch("SceneLight.Direction.y", SceneLight.Direction.y, -45.9f),
-        Watch("SceneLight.Ambient.b", SceneLight.Ambient.b, 0.25f),
+        Watch("SceneLight.Ambient.a", SceneLight.Ambient.a, 0.25f),
         Watch("ReflectionOn", ReflectionOn, true),
         Watch("ReflectSkyBox", ReflectSkyBox, true),
         Watch("ReflectGround", ReflectGround, true),
@@ -480,10 +480,10 @@ std::vector<WatchedGlobal> EveryGlobal() {
         Watch("CurrentLevel", CurrentLevel, std::int16_t{-3}),
         Watch("OnlyDefaultGraphics", OnlyDefaultGraphics, true),
         Watch("LevelPictureNumber", LevelPictureNumber, std::uint8_t{9}),
-        Watch("RecordHeights[0]", RecordHeights[0], 2.5f),
-        Watch("RecordStones[205]", RecordStones[205], std::uint8_t{7}),
-        Watch("RecordPoints[6]", RecordPoints[6], std::uint16_t{400}),
-        Watch("RecordNames[100]", RecordNames[100], std::string("ZOE")),
+        Watch("RecordHeights[0]", RecordHeights[0], 4.5f),
+        Watch("RecordStones[205]", RecordStones[205], std::uint8_t{17}),
+        Watch("RecordPoints[6]", RecordPoints[6], std::uint16_t{900}),
+        Watch("RecordNames[3]", RecordNames[3], std::string("ANN")),
         Watch("FirstLevel", FirstLevel, std::int16_t{-2}),
         Watch("LastLevel", LastLevel, std::int16_t{12}),
         Watch("UnlockedLevel", UnlockedLevel, std::uint8_t{9}),
@@ -534,7 +534,14 @@ TEST(StartValues, AreTheDocumentedOnes) {
     EXPECT_EQ(ScaleX, 1.0f);
     EXPECT_EQ(ScaleY, 1.0f);
     EXPECT_EQ(SceneLight.BaseDirection.x, 0.0f);
-    EXPECT_EQ(SceneLight.Ambient.b, 0.0f);
+    EXPECT_EQ(SceneLight.Direction.y, 0.0f);
+    EXPECT_EQ(SceneLight.Diffuse.r, 0.0f);
+    EXPECT_EQ(SceneLight.Ambient.a, 0.0f);
+    EXPECT_EQ(CurrentLevel, 0);
+    EXPECT_EQ(CurrentLevelSet, 0);
+    EXPECT_FALSE(OnlyDefaultGraphics);
+    EXPECT_EQ(RecordPoints[RecordSlot(1)], 0);
+    EXPECT_EQ(RecordNames[RecordSlot(kHighestLevel)], "");
     EXPECT_FALSE(ReflectionOn || ReflectSkyBox || ReflectGround || ReflectAddOns || ReflectSocket);
     EXPECT_EQ(ReflectionBlend, 0.0f);
     EXPECT_EQ(ReflectionSize, 0);
@@ -548,9 +555,7 @@ TEST(StartValues, AreTheDocumentedOnes) {
     EXPECT_EQ(LastLevel, 0);
     EXPECT_EQ(UnlockedLevel, 3);
     EXPECT_TRUE(FirstStart);
-    EXPECT_FALSE(StartAfterManual || TangramTarget || OnlyDefaultGraphics);
-    EXPECT_EQ(CurrentLevel, 0);
-    EXPECT_EQ(RecordPoints[RecordSlot(1)], 0);
+    EXPECT_FALSE(StartAfterManual || TangramTarget);
 }
 
 TEST(StartValues, ResetUnbindsTheServices) {
