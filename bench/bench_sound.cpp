@@ -43,6 +43,7 @@ void BM_MusicAndEightEffects(benchmark::State& state) {
     for (int v = 0; v < 8; ++v)
         engine.PlaySound(DMUS_SEGF_SECONDARY | DMUS_SEGF_DEFAULT, 1, nullptr);
     engine.PlayOgg(1);
+    MusicServices.FeedMusic = [&] { engine.TimerTick(); };
     std::vector<std::int16_t> out(2 * 8820);
     std::size_t frames = 0;
     const std::clock_t start = std::clock();
@@ -55,8 +56,41 @@ void BM_MusicAndEightEffects(benchmark::State& state) {
     // CPU time of the process per second of audio produced, in percent of one core.
     const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["percent_of_one_core"] = frames ? 100.0 * cpu / (double(frames) / 44100.0) : 0.0;
+    MusicServices = TMusicServices{};
     DirectSoundSetBackend(TAudioBackend::Device);
 }
 BENCHMARK(BM_MusicAndEightEffects)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A piece much shorter than a streaming chunk, looping without end: every chunk takes several
+// passes through the piece, each with a seek back to its start. Argument: the piece's length in
+// frames (2205 is a tenth of a chunk).
+void BM_ShortPieceLooping(benchmark::State& state) {
+    DirectSoundSetBackend(TAudioBackend::Pull);
+    TQDMusicEngine engine;
+    if (FAILED(engine.Init(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO))) {
+        state.SkipWithError("no pull-mode engine");
+        return;
+    }
+    const auto frames = static_cast<std::size_t>(state.range(0));
+    vcl::TMemoryStream music(mkdata::EncodeOggVorbis(Tone(frames, 330), 2, 44100, 0.3f));
+    engine.SetOgg(music, music.Size(), 0);
+    engine.SetOggLoops(-1, 1);
+    engine.PlayOgg(1);
+    MusicServices.FeedMusic = [&] { engine.TimerTick(); };
+    std::vector<std::int16_t> out(2 * 8820);
+    std::size_t mixed = 0;
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        engine.Performance->PullMix(out.data(), 8820);
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+        benchmark::DoNotOptimize(out.data());
+        mixed += 8820;
+    }
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["percent_of_one_core"] = mixed ? 100.0 * cpu / (double(mixed) / 44100.0) : 0.0;
+    MusicServices = TMusicServices{};
+    DirectSoundSetBackend(TAudioBackend::Device);
+}
+BENCHMARK(BM_ShortPieceLooping)->Arg(2205)->Arg(441)->Arg(44)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DirectSoundSetBackend(TAudioBackend::Pull);
         auto* e = new TQDMusicEngine;
         e->Init(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO);
+        MusicServices.FeedMusic = [e] { e->TimerTick(); };
         return e;
     }();
     vcl::TMemoryStream stream(vcl::Bytes(data, data + size));

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-TQDMusicEngine** MusicEngineCell = nullptr;
+TMusicServices MusicServices;
 
 LONG VolumeLevel(int Percent) {
     if (Percent < 1)
@@ -79,255 +79,9 @@ HRESULT TSoundSegment::SetRepeats(DWORD Count) {
     return Segment->SetRepeats(Count);
 }
 
-// --- Ogg slots: the decoder reads the slot's own memory stream --------------------------------
+// --- the engine (its Ogg slots: u_music_ogg.cpp) ---------------------------------------------
 
-namespace {
-
-std::size_t StreamRead(void* ptr, std::size_t size, std::size_t nmemb, void* source) {
-    auto* s = static_cast<vcl::TMemoryStream*>(source);
-    if (size == 0 || nmemb == 0)
-        return 0;
-    const std::size_t left = s->Size() - s->Position();
-    const std::size_t count = std::min(nmemb, left / size);
-    return s->Read(ptr, count * size) / size;
-}
-
-int StreamSeek(void* source, ogg_int64_t offset, int whence) {
-    auto* s = static_cast<vcl::TMemoryStream*>(source);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<ogg_int64_t>(s->Position());
-    else if (whence == SEEK_END)
-        base = static_cast<ogg_int64_t>(s->Size());
-    else if (whence != SEEK_SET)
-        return -1;
-    const ogg_int64_t size = static_cast<ogg_int64_t>(s->Size());
-    if (offset > size || offset < -size)
-        return -1;
-    const ogg_int64_t target = base + offset;
-    if (target < 0 || target > size)
-        return -1;
-    s->Seek(static_cast<std::size_t>(target));
-    return 0;
-}
-
-int StreamClose(void* source) {
-    delete static_cast<vcl::TMemoryStream*>(source);
-    return 0;
-}
-
-long StreamTell(void* source) { return static_cast<long>(static_cast<vcl::TMemoryStream*>(source)->Position()); }
-
-const ov_callbacks kStreamCallbacks = {StreamRead, StreamSeek, StreamClose, StreamTell};
-
-// Holes in the data are read past; this many in a row without a sample end the piece.
-constexpr int kMaxHolesInARow = 64;
-
-vcl::TMemoryStream CopyOf(vcl::TMemoryStream& source, std::size_t size) {
-    const std::size_t n = std::min(size, source.Size());
-    return vcl::TMemoryStream(vcl::Bytes(source.Memory(), source.Memory() + n));
-}
-
-} // namespace
-
-TOggSegment::TOggSegment() = default;
-
-TOggSegment::~TOggSegment() { Close(); }
-
-void TOggSegment::Close() {
-    if (DecoderOpen)
-        ov_clear(&VorbisFile);  // frees Stream through the close callback
-    else
-        delete Stream;
-    DecoderOpen = false;
-    Stream = nullptr;
-    Buffer.reset();
-    ChunkSize = 0;
-    WriteOffset = 0;
-    Playing = false;
-    Draining = false;
-}
-
-DWORD TOggSegment::PlayCursor() {
-    DWORD p = 0;
-    if (Buffer)
-        Buffer->GetCurrentPosition(&p, nullptr);
-    return p;
-}
-
-void TOggSegment::FillChunk() {
-    if (!DecoderOpen || !Buffer || ChunkSize == 0)
-        return;
-    for (;;) {
-        DWORD pos = 0;
-        int holes = 0;
-        while (pos < ChunkSize) {
-            int section = 0;
-            const long n = ov_read(&VorbisFile, reinterpret_cast<char*>(Staging.data() + pos),
-                                   static_cast<int>(ChunkSize - pos), 0, 2, 1, &section);
-            if (n == OV_HOLE && ++holes < kMaxHolesInARow)
-                continue;
-            if (n <= 0 || static_cast<unsigned long>(n) > ChunkSize - pos)
-                break;  // the end of the stream, or damage the decoder cannot read past
-            holes = 0;
-            pos += static_cast<DWORD>(n);
-            passBytes_ += static_cast<DWORD>(n);
-        }
-        if (pos == ChunkSize)
-            return;
-        // The end of the piece. Another pass follows right behind its last sample, unless none
-        // is left or a whole pass gave nothing at all.
-        if (LoopsLeft == 0 || passBytes_ == 0 || ov_time_seek(&VorbisFile, 0.0) != 0) {
-            EndPiece(pos);
-            return;
-        }
-        if (LoopsLeft > 0)
-            --LoopsLeft;
-        passBytes_ = 0;
-        const DWORD old = WriteOffset;
-        if (FAILED(WriteChunk()))
-            continue;  // that part of the seam is lost; the next pass goes where it would have
-        WriteOffset = (old + pos) % (4 * ChunkSize);
-    }
-}
-
-// The last chunk: the end of the piece, then silence. Everything in the ring that is not still to
-// be heard becomes silence too, and the ring runs on until its cursor has passed the end, so the
-// piece is heard whole wherever its end falls in the ring.
-void TOggSegment::EndPiece(DWORD pos) {
-    std::memset(Staging.data() + pos, 0, ChunkSize - pos);
-    const DWORD ring = 4 * ChunkSize;
-    const DWORD cursor = PlayCursor();
-    const DWORD queued = (WriteOffset + ring - cursor) % ring;
-    const DWORD old = WriteOffset;
-    if (SUCCEEDED(WriteChunk())) {
-        const DWORD free = queued + ChunkSize < ring ? ring - queued - ChunkSize : 0;
-        if (free > 0)
-            ClearRange((old + ChunkSize) % ring, free);
-    }
-    ended_ = true;
-    Playing = false;
-    DrainLeft = queued + pos;
-    DrainCursor = cursor;
-    Draining = DrainLeft > 0;
-    if (Draining)
-        Buffer->Play(0, 0, DSBPLAY_LOOPING);
-    else
-        Buffer->Stop();
-}
-
-HRESULT TOggSegment::WriteChunk() {
-    return ClearOrCopy(WriteOffset, ChunkSize, Staging.data());
-}
-
-HRESULT TOggSegment::ClearRange(DWORD Offset, DWORD Count) {
-    return ClearOrCopy(Offset, Count, nullptr);
-}
-
-HRESULT TOggSegment::Play() {
-    if (!Buffer || !DecoderOpen)
-        return E_FAIL;
-    if (Playing)
-        return S_OK;
-    if (Draining) {
-        Buffer->Stop();
-        Draining = false;
-    }
-    ov_time_seek(&VorbisFile, 0.0);
-    passBytes_ = 0;
-    ended_ = false;
-    Buffer->SetCurrentPosition(0);
-    WriteOffset = 0;
-    // Two chunks are queued unless the piece ends before: a short piece plays once to its end.
-    FillChunk();
-    if (!ended_)
-        WriteChunk();
-    if (!ended_)
-        FillChunk();
-    if (!ended_)
-        WriteChunk();
-    if (ended_)
-        return S_OK;
-    const HRESULT hr = Buffer->Play(0, 0, DSBPLAY_LOOPING);
-    Playing = SUCCEEDED(hr);
-    return hr;
-}
-
-HRESULT TOggSegment::Stop() {
-    if (!Buffer)
-        return E_FAIL;
-    const HRESULT hr = Buffer->Stop();
-    Playing = false;
-    Draining = false;
-    return hr;
-}
-
-void TOggSegment::TimerTick() {
-    if (!Buffer || ChunkSize == 0)
-        return;
-    const DWORD ring = 4 * ChunkSize;
-    if (Draining) {
-        const DWORD cursor = PlayCursor();
-        const DWORD played = (cursor + ring - DrainCursor) % ring;
-        DrainCursor = cursor;
-        if (played >= DrainLeft) {
-            Buffer->Stop();
-            Draining = false;
-            DrainLeft = 0;
-        } else {
-            DrainLeft -= played;
-        }
-        return;
-    }
-    if (!Playing)
-        return;
-    const DWORD p = PlayCursor();
-    DWORD queued = WriteOffset - p;
-    if (p > WriteOffset)
-        queued += ring;
-    if (queued > ChunkSize)
-        return;
-    FillChunk();
-    if (Playing)
-        WriteChunk();
-}
-
-HRESULT TOggSegment::ClearOrCopy(DWORD Offset, DWORD Count, const std::uint8_t* data) {
-    if (!Buffer || ChunkSize == 0)
-        return E_FAIL;
-    const DWORD ring = 4 * ChunkSize;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    DWORD n1 = 0;
-    DWORD n2 = 0;
-    HRESULT hr = Buffer->Lock(Offset % ring, Count, &p1, &n1, &p2, &n2, 0);
-    if (hr == DSERR_BUFFERLOST) {
-        Buffer->Restore();
-        hr = Buffer->Lock(Offset % ring, Count, &p1, &n1, &p2, &n2, 0);
-    }
-    if (FAILED(hr))
-        return hr;
-    if (data) {
-        std::memcpy(p1, data, n1);
-        if (p2 && n2)
-            std::memcpy(p2, data + n1, n2);
-    } else {
-        std::memset(p1, 0, n1);
-        if (p2 && n2)
-            std::memset(p2, 0, n2);
-    }
-    hr = Buffer->Unlock(p1, n1, p2, n2);
-    WriteOffset = (Offset % ring + Count) % ring;
-    return hr;
-}
-
-// --- the engine -------------------------------------------------------------------------------
-
-TQDMusicEngine::TQDMusicEngine() {
-    if (!MusicEngineCell)
-        MusicEngineCell = new TQDMusicEngine*(nullptr);
-    *MusicEngineCell = this;
-}
+TQDMusicEngine::TQDMusicEngine() = default;
 
 TQDMusicEngine::~TQDMusicEngine() {
     // The music slots stop before the device that plays their rings closes.
@@ -352,8 +106,6 @@ TQDMusicEngine::~TQDMusicEngine() {
     OggCount = 0;
     DirectSound.reset();
     KillTimer(Window, kOggTimerId);
-    if (MusicEngineCell && *MusicEngineCell == this)
-        *MusicEngineCell = nullptr;
 }
 
 HRESULT TQDMusicEngine::Init(HWND AWindow, DWORD PChannels, DWORD DefaultPathType) {
@@ -396,6 +148,31 @@ HRESULT TQDMusicEngine::LoadSound(const std::string& FileName, int Slot, int Dir
     return SetSound(stream, stream.Size(), Slot, isMidi);
 }
 
+namespace {
+
+template <class T>
+std::unique_ptr<T>* ElementOf(std::vector<std::unique_ptr<T>>& slots, std::int32_t count, int slot) {
+    if (slot < 1 || slot > count || static_cast<std::size_t>(slot) > slots.size())
+        return nullptr;
+    return &slots[static_cast<std::size_t>(slot - 1)];
+}
+
+} // namespace
+
+std::unique_ptr<TSoundSegment>* TQDMusicEngine::SoundElement(int Slot) { return ElementOf(Sounds, SoundCount, Slot); }
+
+std::unique_ptr<TOggSegment>* TQDMusicEngine::OggElement(int Slot) { return ElementOf(Oggs, OggCount, Slot); }
+
+TSoundSegment* TQDMusicEngine::SoundSlot(int Slot) {
+    auto* element = SoundElement(Slot);
+    return element ? element->get() : nullptr;
+}
+
+TOggSegment* TQDMusicEngine::OggSlot(int Slot) {
+    auto* element = OggElement(Slot);
+    return element ? element->get() : nullptr;
+}
+
 HRESULT TQDMusicEngine::SetSound(vcl::TMemoryStream& AStream, std::size_t Size, int Slot, bool IsMidi) {
     if (!Loader || !Performance)
         return CO_E_NOTINITIALIZED;
@@ -406,16 +183,20 @@ HRESULT TQDMusicEngine::SetSound(vcl::TMemoryStream& AStream, std::size_t Size, 
         ++SoundCount;
         return BuildSound(Sounds.size() - 1, AStream, Size, IsMidi);
     }
-    if (Slot >= 1 && Slot <= SoundCount) {
-        auto& old = Sounds[static_cast<std::size_t>(Slot - 1)];
-        if (old) {
-            old->Stop(0);
-            old.reset();
+    if (auto* old = SoundElement(Slot)) {
+        if (*old) {
+            (*old)->Stop(0);
+            old->reset();
         }
         Loader->CollectGarbage();
         return BuildSound(static_cast<std::size_t>(Slot - 1), AStream, Size, IsMidi);
     }
     return E_FAIL;
+}
+
+vcl::TMemoryStream TQDMusicEngine::CopyOf(vcl::TMemoryStream& Source, std::size_t Size) {
+    const std::size_t n = std::min(Size, Source.Size());
+    return vcl::TMemoryStream(vcl::Bytes(Source.Memory(), Source.Memory() + n));
 }
 
 HRESULT TQDMusicEngine::BuildSound(std::size_t Index, vcl::TMemoryStream& AStream, std::size_t Size, bool IsMidi) {
@@ -452,12 +233,10 @@ HRESULT TQDMusicEngine::BuildSound(std::size_t Index, vcl::TMemoryStream& AStrea
 }
 
 HRESULT TQDMusicEngine::PlaySound(DWORD Flags, int Slot, IDirectMusicAudioPath8* APath) {
-    if (Slot < 1 || Slot > SoundCount)
+    const auto* element = SoundElement(Slot);
+    if (!element)
         return E_FAIL;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
-    if (!slot)
-        return CO_E_NOTINITIALIZED;
-    return slot->Play(Flags, APath);
+    return *element ? (*element)->Play(Flags, APath) : CO_E_NOTINITIALIZED;
 }
 
 HRESULT TQDMusicEngine::StopSound(int Slot) {
@@ -465,157 +244,29 @@ HRESULT TQDMusicEngine::StopSound(int Slot) {
         for (auto& slot : Sounds)
             if (slot)
                 slot->Stop(0);
-    } else if (Slot >= 1 && Slot <= SoundCount) {
-        auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
-        if (slot)
-            slot->Stop(0);
+    } else if (TSoundSegment* slot = SoundSlot(Slot)) {
+        slot->Stop(0);
     }
     return S_OK;
 }
 
 bool TQDMusicEngine::IsSoundPlaying(int Slot) {
-    if (Slot < 1 || Slot > SoundCount)
-        return false;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
+    TSoundSegment* slot = SoundSlot(Slot);
     return slot && slot->IsPlaying();
 }
 
 void TQDMusicEngine::SetSoundVolume(int Percent, int Slot) {
-    if (Slot < 1 || Slot > SoundCount)
-        return;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
+    TSoundSegment* slot = SoundSlot(Slot);
     if (slot && slot->Buffer)
         slot->Buffer->SetVolume(VolumeLevel(Percent));  // a level above 0 is refused; the old one stays
 }
 
 void TQDMusicEngine::SetSoundRepeats(int Repeats, int Slot) {
-    if (Slot < 1 || Slot > SoundCount)
-        return;
-    auto& slot = Sounds[static_cast<std::size_t>(Slot - 1)];
-    if (slot)
+    if (TSoundSegment* slot = SoundSlot(Slot))
         slot->SetRepeats(static_cast<DWORD>(Repeats));  // -1 is DMUS_SEG_REPEAT_INFINITE
 }
 
 void TQDMusicEngine::CollectGarbage() {
     if (Loader)
         Loader->CollectGarbage();
-}
-
-HRESULT TQDMusicEngine::LoadOgg(const std::string& FileName, int Slot, int Direction, std::int32_t Key,
-                                bool TableMode, bool UseKeyFromName) {
-    vcl::TMemoryStream stream = ReadFile(FileName, Direction, Key, TableMode, UseKeyFromName);
-    return SetOgg(stream, stream.Size(), Slot);
-}
-
-HRESULT TQDMusicEngine::SetOgg(vcl::TMemoryStream& AStream, std::size_t Size, int Slot) {
-    if (!DirectSound)
-        return CO_E_NOTINITIALIZED;
-    if (Slot == 0 || Slot == OggCount + 1) {
-        // As with sound slots, a piece that fails to open still takes its number.
-        Oggs.emplace_back();
-        ++OggCount;
-        return OpenOgg(Oggs.size() - 1, AStream, Size);
-    }
-    if (Slot >= 1 && Slot <= OggCount) {
-        auto& old = Oggs[static_cast<std::size_t>(Slot - 1)];
-        if (old) {
-            old->Stop();
-            old->Close();
-            old.reset();
-        }
-        return OpenOgg(static_cast<std::size_t>(Slot - 1), AStream, Size);
-    }
-    return E_FAIL;
-}
-
-HRESULT TQDMusicEngine::OpenOgg(std::size_t Index, vcl::TMemoryStream& AStream, std::size_t Size) {
-    Oggs[Index] = std::make_unique<TOggSegment>();
-    TOggSegment& ogg = *Oggs[Index];
-    ogg.Stream = new vcl::TMemoryStream(CopyOf(AStream, Size));
-    if (ov_open_callbacks(ogg.Stream, &ogg.VorbisFile, nullptr, 0, kStreamCallbacks) != 0) {
-        // The decoder does not close what it could not open.
-        delete ogg.Stream;
-        ogg.Stream = nullptr;
-        return E_FAIL;
-    }
-    ogg.DecoderOpen = true;
-    return CreateOggBuffer(ogg);
-}
-
-HRESULT TQDMusicEngine::CreateOggBuffer(TOggSegment& Ogg) {
-    const vorbis_info* info = ov_info(&Ogg.VorbisFile, -1);
-    if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1 || info->rate > 192000)
-        return DSERR_BADFORMAT;
-    WAVEFORMATEX format;
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = static_cast<WORD>(info->channels);
-    format.nSamplesPerSec = static_cast<DWORD>(info->rate);
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
-    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    Ogg.ChunkSize = TOggSegment::kChunkBytes;
-    Ogg.Staging.assign(TOggSegment::kChunkBytes, 0);
-    DSBUFFERDESC desc;
-    desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLPOSITIONNOTIFY |
-                   DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
-    desc.dwBufferBytes = TOggSegment::kRingBytes;
-    desc.lpwfxFormat = &format;
-    const HRESULT hr = DirectSound->CreateSoundBuffer(&desc, &Ogg.Buffer, nullptr);
-    if (FAILED(hr))
-        Ogg.ChunkSize = 0;
-    return hr;
-}
-
-HRESULT TQDMusicEngine::PlayOgg(int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return E_FAIL;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-    return ogg ? ogg->Play() : E_FAIL;
-}
-
-HRESULT TQDMusicEngine::StopOgg(int Slot) {
-    if (Slot == 0) {
-        for (auto& ogg : Oggs)
-            if (ogg)
-                ogg->Stop();
-    } else if (Slot >= 1 && Slot <= OggCount) {
-        auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-        if (ogg)
-            ogg->Stop();
-    }
-    return S_OK;
-}
-
-bool TQDMusicEngine::IsOggPlaying(int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return false;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-    return ogg && ogg->Playing;
-}
-
-void TQDMusicEngine::SetOggVolume(int Percent, int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-    if (ogg && ogg->Buffer)
-        ogg->Buffer->SetVolume(VolumeLevel(Percent));
-}
-
-void TQDMusicEngine::SetOggLoops(int Loops, int Slot) {
-    if (Slot < 1 || Slot > OggCount)
-        return;
-    auto& ogg = Oggs[static_cast<std::size_t>(Slot - 1)];
-    if (ogg)
-        ogg->LoopsLeft = Loops;
-}
-
-void TQDMusicEngine::TimerTick() {
-    for (auto& ogg : Oggs)
-        if (ogg)
-            ogg->TimerTick();
-}
-
-void OggTimerProc(HWND, UINT, std::uintptr_t, DWORD) {
-    if (MusicEngineCell && *MusicEngineCell)
-        (*MusicEngineCell)->TimerTick();
 }

@@ -5,13 +5,13 @@
 
 #include "audio/dmusic.h"
 #include "audio/dsound.h"
+#include "audio/oggvorbis.h"
 #include "vcl/Streams.h"
 #include "win32/winuser.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +64,7 @@ public:
     void TimerTick();
 
     vcl::TMemoryStream* Stream = nullptr;  // owned by the decoder once it is open
-    OggVorbis_File VorbisFile{};
+    TOggVorbisFile VorbisFile;
     std::vector<std::uint8_t> Staging;
     std::shared_ptr<IDirectSoundBuffer8> Buffer;
     DWORD ChunkSize = 0;
@@ -77,8 +77,6 @@ public:
     bool Draining = false;
     DWORD DrainLeft = 0;
     DWORD DrainCursor = 0;
-
-    bool DecoderOpen = false;
 
 private:
     void EndPiece(DWORD pos);
@@ -134,9 +132,18 @@ public:
     std::vector<std::unique_ptr<TOggSegment>> Oggs;
 
 private:
+    // The element of a slot number, or none outside 1..SoundCount (1..OggCount).
+    std::unique_ptr<TSoundSegment>* SoundElement(int Slot);
+    std::unique_ptr<TOggSegment>* OggElement(int Slot);
+    // The slot object, or none outside the slots or for an empty element.
+    TSoundSegment* SoundSlot(int Slot);
+    TOggSegment* OggSlot(int Slot);
+
     HRESULT BuildSound(std::size_t Index, vcl::TMemoryStream& AStream, std::size_t Size, bool IsMidi);
     HRESULT OpenOgg(std::size_t Index, vcl::TMemoryStream& AStream, std::size_t Size);
     HRESULT CreateOggBuffer(TOggSegment& Ogg);
+    // The first Size bytes of a stream (at most all of it), in a stream of their own.
+    static vcl::TMemoryStream CopyOf(vcl::TMemoryStream& Source, std::size_t Size);
     vcl::TMemoryStream ReadFile(const std::string& FileName, int Direction, std::int32_t Key, bool TableMode,
                                 bool UseKeyFromName) const;
 };
@@ -145,9 +152,12 @@ private:
 constexpr UINT kOggTimerId = 1;
 constexpr UINT kOggTimerInterval = 200;
 
-// The timer procedure (window timer 1, started by Init, killed by the destructor); it receives no
-// engine and finds it through MusicEngineCell.
-void OggTimerProc(HWND Window, UINT Message, std::uintptr_t TimerId, DWORD Time);
+// What the music engine needs from outside. The streaming timer's procedure receives no engine:
+// the program's wiring points FeedMusic at the shared MusicEngine; tests at their own engine.
+struct TMusicServices {
+    std::function<void()> FeedMusic = [] {};  // one visit of the timer: the engine's TimerTick
+};
+extern TMusicServices MusicServices;
 
-// The heap cell in which the engine's constructor stores the engine for the timer procedure.
-extern TQDMusicEngine** MusicEngineCell;
+// The timer procedure (window timer 1, started by Init, killed by the destructor).
+void OggTimerProc(HWND Window, UINT Message, std::uintptr_t TimerId, DWORD Time);

@@ -54,6 +54,8 @@ src/physics/u_zrWorld.cpp|#include <BulletCollision/CollisionShapes/btBoxShape.h
 src/physics/u_zrWorld.cpp|#include <LinearMath/btVector3.h>|report
 src/sound/u_music.h|#include <vorbis/vorbisfile.h>|report
 src/sound/u_music.cpp|#include <ogg/ogg.h>|report
+src/sound/u_music.cpp|#include <fluidsynth.h>|report
+src/platform/audio/midi.cpp|#include <fluidsynth.h>|clean
 src/app/Project1_main.cpp|#include <SDL.h>|report
 src/game/u_MainGame.cpp|#include <GL/gl.h>|report
 src/app/menu/u_Menu.cpp|#include "u_MainGame.h"|report

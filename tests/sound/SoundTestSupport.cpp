@@ -14,22 +14,22 @@ struct Source {
 
 Pcm DecodeOgg(const vcl::Bytes& bytes, int* negativeResults) {
     Source src{&bytes, 0};
-    ov_callbacks cb{};
-    cb.read_func = [](void* ptr, std::size_t size, std::size_t n, void* ds) -> std::size_t {
+    TOggCallbacks cb;
+    cb.read = [](void* ptr, std::size_t size, std::size_t n, void* ds) -> std::size_t {
         auto* s = static_cast<Source*>(ds);
         const std::size_t want = std::min(size * n, s->bytes->size() - s->pos);
         std::memcpy(ptr, s->bytes->data() + s->pos, want);
         s->pos += want;
         return want / size;
     };
-    OggVorbis_File vf;
+    TOggVorbisFile vf;
     Pcm out;
-    if (ov_open_callbacks(&src, &vf, nullptr, 0, cb) != 0)
+    if (vf.Open(&src, cb) != 0)
         return out;
     char buf[8192];
     int section = 0;
     for (;;) {
-        const long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section);
+        const long n = vf.Read(buf, sizeof buf, &section);
         if (n < 0 && negativeResults) {
             ++*negativeResults;
             continue;
@@ -40,7 +40,6 @@ Pcm DecodeOgg(const vcl::Bytes& bytes, int* negativeResults) {
         out.resize(at + static_cast<std::size_t>(n) / 2);
         std::memcpy(out.data() + at, buf, static_cast<std::size_t>(n));
     }
-    ov_clear(&vf);
     return out;
 }
 
@@ -48,9 +47,11 @@ void PullEngine::SetUp() {
     DirectSoundSetBackend(TAudioBackend::Pull);
     engine = std::make_unique<TQDMusicEngine>();
     ASSERT_EQ(engine->Init(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    MusicServices.FeedMusic = [this] { engine->TimerTick(); };
 }
 
 void PullEngine::TearDown() {
+    MusicServices = TMusicServices{};
     engine.reset();
     DirectSoundSetBackend(TAudioBackend::Device);
 }

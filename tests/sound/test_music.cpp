@@ -4,6 +4,8 @@
 
 #include "win32/win32.h"
 
+#include <algorithm>
+
 using namespace sound_test;
 
 namespace {
@@ -69,6 +71,72 @@ TEST_F(Music, EndingsAreWholeWhateverTheLength) {
         EXPECT_FALSE(RingRunning(1));
         // The ring stops within a timer period or two of the end.
         EXPECT_LE(out.size(), expected.size() + 4 * kTickFrames * 2);
+    }
+}
+
+// Pieces shorter than a chunk, one chunk and longer, looped a few times, many times and without
+// end: what is heard is the piece's own decode laid end to end, whole, then silence.
+TEST_F(Music, EveryLengthAndLoopCountPlaysWhole) {
+    const double lengths[] = {0.1, 0.3, 0.5, 1.0, 2.37};
+    const int loopCounts[] = {1, 4, 20, -1};
+    int seed = 20;
+    for (const double chunks : lengths) {
+        const vcl::Bytes ogg = OggOf(Tune(Frames(chunks), static_cast<std::uint32_t>(++seed)));
+        const Pcm once = DecodeOgg(ogg);
+        ASSERT_EQ(once.size(), Frames(chunks) * 2);
+        for (const int loops : loopCounts) {
+            SCOPED_TRACE(testing::Message() << chunks << " chunks, loops " << loops);
+            ASSERT_EQ(SetOggPiece(ogg, engine->OggCount == 0 ? 0 : 1), S_OK);
+            engine->SetOggLoops(loops, 1);
+            ASSERT_EQ(engine->PlayOgg(1), S_OK);
+            if (loops >= 0) {
+                const Pcm out = StreamUntilStopped(60);
+                const Pcm expected = Repeat(once, loops + 1);
+                ASSERT_GE(out.size(), expected.size());
+                EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(expected.size())) == expected);
+                EXPECT_TRUE(AllZero(out, expected.size()));
+                EXPECT_FALSE(RingRunning(1));
+                EXPECT_FALSE(engine->IsOggPlaying(1));
+                continue;
+            }
+            // Without end: a window of at least 6 s and 25 passes, pulled and fed by the timer.
+            const std::size_t ticks = std::max<std::size_t>(30, 25 * once.size() / 2 / kTickFrames + 1);
+            Pcm out;
+            for (std::size_t t = 0; t < ticks; ++t) {
+                const Pcm p = Pull(kTickFrames);
+                out.insert(out.end(), p.begin(), p.end());
+                OggTimerProc(nullptr, 0, kOggTimerId, 0);
+            }
+            const Pcm expected = Repeat(once, static_cast<int>(out.size() / once.size()) + 1);
+            EXPECT_TRUE(out == Pcm(expected.begin(), expected.begin() + static_cast<long>(out.size())));
+            EXPECT_TRUE(engine->IsOggPlaying(1));
+            EXPECT_EQ(engine->Oggs[0]->LoopsLeft, -1);
+            EXPECT_EQ(engine->StopOgg(1), S_OK);
+        }
+    }
+}
+
+// However short the piece, the ring is written at most one chunk ahead per visit of the timer
+// and never over what is still to be heard.
+TEST_F(Music, AShortLoopingPieceNeverWritesOverWhatIsStillQueued) {
+    const vcl::Bytes ogg = OggOf(Tune(Frames(0.3), 7));
+    ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
+    engine->SetOggLoops(-1, 1);
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+    const TOggSegment& slot = *engine->Oggs[0];
+    const DWORD chunk = TOggSegment::kChunkBytes;
+    EXPECT_EQ(slot.WriteOffset, 2 * chunk);
+    for (int t = 0; t < 40; ++t) {
+        Pull(kTickFrames);
+        const DWORD before = slot.WriteOffset;
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+        DWORD cursor = 0;
+        slot.Buffer->GetCurrentPosition(&cursor, nullptr);
+        const DWORD written = (slot.WriteOffset + TOggSegment::kRingBytes - before) % TOggSegment::kRingBytes;
+        EXPECT_TRUE(written == 0 || written == chunk) << "tick " << t << ": " << written;
+        const DWORD queued = (slot.WriteOffset + TOggSegment::kRingBytes - cursor) % TOggSegment::kRingBytes;
+        EXPECT_LE(queued, 2 * chunk) << "tick " << t;
+        EXPECT_GT(queued, 0u) << "tick " << t;
     }
 }
 
@@ -182,32 +250,68 @@ TEST_F(Music, TheOggSlotRuleCountsOnlyOggSlots) {
     EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
 }
 
-TEST_F(Music, DataThatIsNotOggGivesASlotWithoutBufferThatDoesNothing) {
-    vcl::Bytes junk(5000, 0x4F);
+// A piece that fails to open is not counted: OggCount stays, the next append takes the same
+// element, and the slots already there are untouched.
+TEST_F(Music, AFailedAppendIsNotCountedAndTheNextAppendTakesItsPlace) {
+    const vcl::Bytes junk(5000, 0x4F);
     EXPECT_TRUE(FAILED(SetOggPiece(junk, 0)));
-    ASSERT_EQ(engine->OggCount, 1);  // the number is kept; the slot stays silent
-    const TOggSegment& ogg = *engine->Oggs[0];
-    EXPECT_EQ(ogg.Buffer, nullptr);
-    EXPECT_EQ(ogg.Stream, nullptr);  // freed when the decoder refused it
-    EXPECT_TRUE(FAILED(engine->PlayOgg(1)));
+    ASSERT_EQ(engine->OggCount, 0);
+    ASSERT_EQ(engine->Oggs.size(), 1u);
+    const TOggSegment& failed = *engine->Oggs[0];
+    EXPECT_EQ(failed.Buffer, nullptr);
+    EXPECT_EQ(failed.Stream, nullptr);  // freed when the decoder refused it
+    EXPECT_EQ(engine->PlayOgg(1), E_FAIL);
     EXPECT_FALSE(engine->IsOggPlaying(1));
     EXPECT_EQ(engine->StopOgg(1), S_OK);
+    EXPECT_EQ(engine->StopOgg(0), S_OK);
     engine->SetOggVolume(50, 1);
+    engine->SetOggLoops(3, 1);
     OggTimerProc(nullptr, 0, kOggTimerId, 0);
-    // A later load into the same number works.
-    ASSERT_EQ(SetOggPiece(OggOf(Tune(Frames(1.2))), 1), S_OK);
-    EXPECT_EQ(engine->PlayOgg(1), S_OK);
+
+    // Slot 1 (OggCount + 1) appends into the same element, as the menu music's later loads do.
+    const vcl::Bytes first = OggOf(Tune(Frames(4.0), 1));
+    ASSERT_EQ(SetOggPiece(first, 1), S_OK);
+    EXPECT_EQ(engine->OggCount, 1);
+    EXPECT_EQ(engine->Oggs.size(), 1u);
+    EXPECT_EQ(engine->Oggs[0]->LoopsLeft, 0);  // a new slot, not the failed one
+    ASSERT_EQ(engine->PlayOgg(1), S_OK);
+
+    // Behind a playing slot: the failed append neither counts nor disturbs slot 1.
+    EXPECT_TRUE(FAILED(SetOggPiece(junk, 2)));
+    EXPECT_EQ(engine->OggCount, 1);
+    EXPECT_EQ(engine->PlayOgg(2), E_FAIL);
+    EXPECT_TRUE(engine->IsOggPlaying(1));
+    const vcl::Bytes second = OggOf(Tune(Frames(1.2), 2));
+    ASSERT_EQ(SetOggPiece(second, 0), S_OK);
+    EXPECT_EQ(engine->OggCount, 2);
+    EXPECT_EQ(engine->Oggs.size(), 2u);
+    const Pcm expected = DecodeOgg(first);
+    const Pcm out = Pull(kTickFrames);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
+    EXPECT_EQ(engine->StopOgg(1), S_OK);
+    ASSERT_EQ(engine->PlayOgg(2), S_OK);
+    const Pcm expected2 = DecodeOgg(second);
+    const Pcm out2 = Pull(kTickFrames);
+    EXPECT_TRUE(std::equal(out2.begin(), out2.end(), expected2.begin()));
 }
 
 TEST_F(Music, VolumeIsSetOnTheStreamingBuffer) {
     const vcl::Bytes ogg = OggOf(Tune(Frames(2.0)));
     const Pcm once = DecodeOgg(ogg);
     ASSERT_EQ(SetOggPiece(ogg, 0), S_OK);
-    engine->SetOggVolume(50, 1);
-    LONG level = 0;
-    engine->Oggs[0]->Buffer->GetVolume(&level);
-    EXPECT_EQ(level, -1500);
-    engine->SetOggVolume(150, 1);  // refused by the buffer
+    const std::pair<int, LONG> table[] = {
+        {56, -1300}, {74, -700}, {100, 0}, {0, -10000}, {49, -1500},  // 56, 74, 49: close to a tie
+        {150, -1500},                                                // refused: the level stays
+        {50, -1500}};
+    for (const auto& [percent, expected] : table) {
+        engine->SetOggVolume(percent, 1);
+        LONG level = 1;
+        engine->Oggs[0]->Buffer->GetVolume(&level);
+        EXPECT_EQ(level, expected) << percent << " %";
+    }
+    engine->SetOggVolume(74, 0);  // outside the slots: nothing
+    engine->SetOggVolume(74, 2);
+    LONG level = 1;
     engine->Oggs[0]->Buffer->GetVolume(&level);
     EXPECT_EQ(level, -1500);
     ASSERT_EQ(engine->PlayOgg(1), S_OK);
@@ -284,6 +388,7 @@ TEST(MusicTimer, WindowTimerOneFeedsTheRingThroughTheMessageLoop) {
     DirectSoundSetBackend(TAudioBackend::Pull);
     auto engine = std::make_unique<TQDMusicEngine>();
     ASSERT_EQ(engine->Init(h, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    MusicServices.FeedMusic = [&] { engine->TimerTick(); };
     const vcl::Bytes ogg = OggOf(Tune(Frames(4.0), 11));
     const Pcm once = DecodeOgg(ogg);
     vcl::TMemoryStream s(ogg);
@@ -312,6 +417,7 @@ TEST(MusicTimer, WindowTimerOneFeedsTheRingThroughTheMessageLoop) {
     EXPECT_TRUE(Pcm(out.begin(), out.begin() + static_cast<long>(expected.size())) == expected);
     EXPECT_TRUE(AllZero(out, expected.size()));
     engine.reset();
+    MusicServices = TMusicServices{};
     EXPECT_FALSE(KillTimer(h, kOggTimerId));  // the engine killed its timer
     DestroyWindow(h);
     win32::ResetForTests();

@@ -4,6 +4,7 @@
 
 #include "u_Encrypt.h"
 
+#include "audio/midi.h"
 #include "audio/wave.h"
 #include "support/TempDir.h"
 #include "vcl/Paths.h"
@@ -61,6 +62,7 @@ TEST_F(DemoData, EveryShippedSoundAndPieceLoadsAndPlays) {
                                        "SOUNDS\\CAVE\\S7.K7V"};
     for (int n = 0; n < 16; ++n)
         sounds.push_back("SOUNDS\\S" + std::to_string(n) + ".K7V");
+    sounds.push_back(mkdata::kDemoMidiSound);
     int slot = 0;
     for (const std::string& name : sounds) {
         SCOPED_TRACE(name);
@@ -75,10 +77,10 @@ TEST_F(DemoData, EveryShippedSoundAndPieceLoadsAndPlays) {
     for (const char* name : {"MUSIC\\MENU.OGG", "MUSIC\\DEFAULT.OGG", "MUSIC\\CALM.OGG", "MUSIC\\DRIVE.OGG"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(engine.LoadOgg(name, 1 <= engine.OggCount ? 1 : 0, 1, CAIRNFALL_CIPHER_KEY, false, true), S_OK);
-        const vorbis_info* info = ov_info(&engine.Oggs[0]->VorbisFile, -1);
-        EXPECT_EQ(info->channels, 2);
-        EXPECT_EQ(info->rate, 44100);
-        EXPECT_GE(ov_time_total(&engine.Oggs[0]->VorbisFile, -1), 1.0);
+        const TOggVorbisFile& decoder = engine.Oggs[0]->VorbisFile;
+        EXPECT_EQ(decoder.Channels(), 2);
+        EXPECT_EQ(decoder.Rate(), 44100);
+        EXPECT_GE(decoder.TimeTotal(), 1.0);
         ASSERT_EQ(engine.PlayOgg(1), S_OK);
         EXPECT_TRUE(engine.IsOggPlaying(1));
     }
@@ -111,12 +113,14 @@ TEST_F(DemoData, TheDiskDriverCapturesASoundAndAPiece) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(engine.PlayOgg(1), S_OK);
+        MusicServices.FeedMusic = [&] { engine.TimerTick(); };
         // The window timer's part: every 200 ms for 1.6 s.
         for (int t = 0; t < 8; ++t) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             OggTimerProc(nullptr, 0, kOggTimerId, 0);
         }
         engine.StopOgg(1);
+        MusicServices = TMusicServices{};
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsetenv("SDL_DISKAUDIOFILE");
@@ -139,4 +143,62 @@ TEST_F(DemoData, TheDiskDriverCapturesASoundAndAPiece) {
     std::printf("disk driver: sound at %.3f s, piece at %.3f s\n", soundAt / 2 / 44100.0, pieceAt / 2 / 44100.0);
     EXPECT_TRUE(AllZero(Pcm(out.begin() + static_cast<long>(soundAt + sound.samples.size()),
                             out.begin() + static_cast<long>(pieceAt))));
+}
+
+// The real device again, through the disk driver: the shipped MIDI jingle as the synthesiser
+// renders it, then a piece shorter than one streaming chunk looped four times, fed by the timer
+// every 200 ms as the game does; both found whole in the capture.
+TEST_F(DemoData, TheDiskDriverCapturesTheMidiJingleAndAShortLoopingPiece) {
+    testing_support::TempDir dir(false);
+    const std::string capture = dir.Host("capture.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    DirectSoundSetBackend(TAudioBackend::Device);
+
+    TWavePcm jingle;
+    const vcl::TMemoryStream midiFile = cipher.LoadFile(mkdata::kDemoMidiSound, CAIRNFALL_CIPHER_KEY);
+    ASSERT_TRUE(RenderMidi(midiFile.Memory(), midiFile.Size(), jingle));
+    ASSERT_GT(jingle.Frames(), 44100u);
+    const vcl::Bytes shortPiece = OggOf(Tune(kChunkFrames * 3 / 10, 13));
+    const Pcm once = DecodeOgg(shortPiece);
+    const Pcm looped = Repeat(once, 5);
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TQDMusicEngine engine;
+        ASSERT_EQ(engine.Init(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+        ASSERT_EQ(engine.LoadSound(mkdata::kDemoMidiSound, 0, 1, CAIRNFALL_CIPHER_KEY, false, true), S_OK);
+        vcl::TMemoryStream s(shortPiece);
+        ASSERT_EQ(engine.SetOgg(s, s.Size(), 0), S_OK);
+        engine.SetOggLoops(4, 1);
+        ASSERT_EQ(engine.PlaySound(kFlags, 1, nullptr), S_OK);
+        while (engine.IsSoundPlaying(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        MusicServices.FeedMusic = [&] { engine.TimerTick(); };
+        ASSERT_EQ(engine.PlayOgg(1), S_OK);
+        for (int t = 0; t < 8; ++t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            OggTimerProc(nullptr, 0, kOggTimerId, 0);
+        }
+        MusicServices = TMusicServices{};
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    unsetenv("SDL_DISKAUDIOFILE");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    std::ifstream in(capture, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Pcm out(raw.size() / 2);
+    std::memcpy(out.data(), raw.data(), out.size() * 2);
+    std::printf("disk driver: %.2f s of audio captured in %.2f s\n", double(out.size() / 2) / 44100.0, seconds);
+
+    const std::size_t jingleAt = Find(out, jingle.samples);
+    ASSERT_NE(jingleAt, std::string::npos) << "the MIDI jingle is not in the capture";
+    const std::size_t loopAt = Find(out, looped, jingleAt + jingle.samples.size());
+    ASSERT_NE(loopAt, std::string::npos) << "the looped piece is not whole in the capture";
+    std::printf("disk driver: MIDI jingle (%.2f s) at %.3f s, five passes of a %.2f s piece at %.3f s\n",
+                double(jingle.Frames()) / 44100.0, jingleAt / 2 / 44100.0, double(once.size() / 2) / 44100.0,
+                loopAt / 2 / 44100.0);
+    EXPECT_TRUE(AllZero(out, loopAt + looped.size()));
 }

@@ -139,7 +139,10 @@ TEST(SoundVolume, PercentMapsToHundredthsOfADecibel) {
     const std::pair<int, LONG> table[] = {{100, 0},      {90, -200},   {80, -500},   {70, -800},  {60, -1100},
                                           {50, -1500},   {40, -2000},  {30, -2600},  {25, -3000}, {20, -3500},
                                           {10, -5000},   {5, -6500},   {2, -8500},   {1, -10000}, {0, -10000},
-                                          {-5, -10000},  {150, 900}};
+                                          {-5, -10000},  {150, 900},
+                                          // next to a rounding tie: -12.59, -6.53, -38.48, -15.49, -3.53, -2.53
+                                          {56, -1300},   {74, -700},   {17, -3800},  {49, -1500}, {85, -400},
+                                          {89, -300}};
     for (const auto& [percent, level] : table)
         EXPECT_EQ(VolumeLevel(percent), level) << percent << " %";
 }
@@ -188,7 +191,7 @@ TEST_F(SoundSlots, RepeatsPlayTheSoundAgainWithoutAGap) {
 }
 
 // Loading through the cipher: the key comes from the path as spelled, and only names ending in
-// ".mid" exactly are taken for MIDI (which this back end cannot play).
+// ".mid" exactly are taken for MIDI.
 class SoundFiles : public PullEngine {
 protected:
     void SetUp() override {
@@ -247,30 +250,41 @@ TEST(SoundDevice, TheDummyDriverCountsAsADevice) {
     DirectSoundSetBackend(TAudioBackend::Device);
 }
 
+// A name taken for MIDI plays MIDI data and refuses wave data; every other name is a wave file,
+// so MIDI data under it fails as a wave would.
 TEST_F(SoundFiles, OnlyALowerCaseMidExtensionMeansMidi) {
     testing_support::TempDir dir;
-    const vcl::Bytes wave = mkdata::MakeWave(Pattern(100, 1), 2, 44100);
+    const vcl::Bytes wave = mkdata::MakeWave(Pattern(4000, 1), 2, 44100);
+    const vcl::Bytes midi = mkdata::MakeMidi({{0.0, 0.2, 60, 110}});
     const struct {
         const char* spelled;
         const char* disk;
-        bool midi;
+        const vcl::Bytes* data;
+        bool plays;
     } cases[] = {
-        {"SOUNDS\\A.mid", "SOUNDS/A.mid", true},
-        {"SOUNDS\\B.MID", "SOUNDS/B.MID", false},
-        {"SOUNDS\\C.Mid", "SOUNDS/C.Mid", false},
-        {"SOUNDS\\D.mid.K7V", "SOUNDS/D.mid.K7V", false},
-        {"SOUNDS\\E.K7V", "SOUNDS/E.K7V", false},
+        {"SOUNDS\\A.mid", "SOUNDS/A.mid", &wave, false},
+        {"SOUNDS\\B.MID", "SOUNDS/B.MID", &wave, true},
+        {"SOUNDS\\C.Mid", "SOUNDS/C.Mid", &wave, true},
+        {"SOUNDS\\D.mid.K7V", "SOUNDS/D.mid.K7V", &wave, true},
+        {"SOUNDS\\E.K7V", "SOUNDS/E.K7V", &wave, true},
+        {"SOUNDS\\F.mid", "SOUNDS/F.mid", &midi, true},
+        {"SOUNDS\\G.MID", "SOUNDS/G.MID", &midi, false},
+        {"SOUNDS\\H.Mid", "SOUNDS/H.Mid", &midi, false},
+        {"SOUNDS\\I.mid.K7V", "SOUNDS/I.mid.K7V", &midi, false},
+        {"SOUNDS\\J.midi", "SOUNDS/J.midi", &midi, false},
     };
     int slot = 0;
     for (const auto& c : cases) {
-        Store(dir, c.spelled, c.disk, wave);
+        Store(dir, c.spelled, c.disk, *c.data);
         ++slot;
         const HRESULT hr = engine->LoadSound(c.spelled, slot, 1, kKey, false, true);
-        // A MIDI segment cannot be made here, so the slot stays without a playable sound.
-        EXPECT_EQ(FAILED(hr), c.midi) << c.spelled;
-        EXPECT_EQ(engine->PlaySound(kFlags, slot, nullptr) == S_OK, !c.midi) << c.spelled;
+        EXPECT_EQ(SUCCEEDED(hr), c.plays) << c.spelled;
+        EXPECT_EQ(engine->PlaySound(kFlags, slot, nullptr) == S_OK, c.plays) << c.spelled;
+        EXPECT_EQ(AllZero(Pull(2000)), !c.plays) << c.spelled;
+        EXPECT_EQ(engine->IsSoundPlaying(slot), c.plays) << c.spelled;
+        engine->StopSound(0);
     }
-    EXPECT_EQ(engine->SoundCount, 5);
+    EXPECT_EQ(engine->SoundCount, 10);
 }
 
 // No sound device: Init fails and every call is harmless.
@@ -316,7 +330,9 @@ TEST(SoundWithoutDevice, InitFailsAndEveryCallDoesNothing) {
             EXPECT_EQ(engine.StopOgg(0), S_OK);
             engine.SetOggVolume(50, 1);
             engine.SetOggLoops(-1, 1);
+            MusicServices.FeedMusic = [&] { engine.TimerTick(); };
             OggTimerProc(nullptr, 0, kOggTimerId, 0);
+            MusicServices = TMusicServices{};
         }
         EXPECT_EQ(waveOutGetNumDevs(), 0u);
         if (old)

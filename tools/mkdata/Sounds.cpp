@@ -7,6 +7,7 @@
 namespace mkdata {
 
 const char* const kDemoSoundSet = "CAVE";
+const char* const kDemoMidiSound = "SOUNDS\\JINGLE.mid";
 
 namespace {
 
@@ -146,6 +147,77 @@ vcl::Bytes MakeWave(const std::vector<std::int16_t>& samples, int channels, int 
     return b;
 }
 
+vcl::Bytes MakeMidi(const std::vector<MidiNote>& notes, int program, double endSeconds) {
+    constexpr double kTicksPerSecond = 960.0;  // 480 per beat at 120 beats per minute
+    struct Event {
+        std::uint32_t tick;
+        int order;  // at the same tick: programs, then note-offs, then note-ons
+        std::uint8_t bytes[3];
+        int size;
+    };
+    auto Tick = [&](double seconds) { return static_cast<std::uint32_t>(std::lround(std::max(0.0, seconds) * kTicksPerSecond)); };
+    std::vector<Event> events;
+    bool used[16] = {};
+    std::uint32_t last = Tick(endSeconds);
+    for (const MidiNote& n : notes) {
+        const auto ch = static_cast<std::uint8_t>(n.channel & 15);
+        const auto key = static_cast<std::uint8_t>(std::clamp(n.key, 0, 127));
+        const auto vel = static_cast<std::uint8_t>(std::clamp(n.velocity, 1, 127));
+        used[ch] = true;
+        const std::uint32_t on = Tick(n.start);
+        const std::uint32_t off = std::max(on + 1, Tick(n.start + n.length));
+        events.push_back({on, 2, {static_cast<std::uint8_t>(0x90 | ch), key, vel}, 3});
+        events.push_back({off, 1, {static_cast<std::uint8_t>(0x80 | ch), key, 0}, 3});
+        last = std::max(last, off);
+    }
+    for (std::uint8_t ch = 0; ch < 16; ++ch)
+        if (used[ch] && ch != 9)
+            events.push_back({0, 0, {static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(program & 127), 0}, 2});
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+    vcl::Bytes track;
+    auto PutVarLen = [&](std::uint32_t v) {
+        std::uint8_t buf[5];
+        int n = 0;
+        buf[n++] = static_cast<std::uint8_t>(v & 0x7F);
+        while (v >>= 7)
+            buf[n++] = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
+        while (n > 0)
+            track.push_back(buf[--n]);
+    };
+    // Tempo: 500000 microseconds per beat.
+    PutVarLen(0);
+    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    std::uint32_t now = 0;
+    for (const Event& e : events) {
+        PutVarLen(e.tick - now);
+        now = e.tick;
+        track.insert(track.end(), e.bytes, e.bytes + e.size);
+    }
+    PutVarLen(last - now);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    auto PutBe = [](vcl::Bytes& b, std::uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    vcl::Bytes file;
+    PutTag(file, "MThd");
+    PutBe(file, 6, 4);
+    PutBe(file, 0, 2);    // format 0
+    PutBe(file, 1, 2);    // one track
+    PutBe(file, 480, 2);  // ticks per beat
+    PutTag(file, "MTrk");
+    PutBe(file, static_cast<std::uint32_t>(track.size()), 4);
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+std::vector<MidiNote> DemoMidiNotes() {
+    // A rising arpeggio and a held chord on the piano.
+    return {{0.00, 0.25, 60, 100}, {0.25, 0.25, 64, 100}, {0.50, 0.25, 67, 100},
+            {0.75, 0.75, 72, 100}, {0.75, 0.75, 64, 80},  {0.75, 0.75, 67, 80}};
+}
+
 void AddSounds(DataSet& set, const std::string&) {
     const double C5 = 523.25, E5 = 659.25, G5 = 783.99, C6 = 1046.5, A4 = 440.0, E4 = 329.63;
     // The menu's default sound and sound files 0 to 2 (hover, click, back).
@@ -187,6 +259,7 @@ void AddSounds(DataSet& set, const std::string&) {
     const std::string cave = std::string("SOUNDS\\") + kDemoSoundSet + "\\";
     AddWave(set, cave + "S12.K7V", AmbientLoop(3.0, 55, 0.3));
     AddWave(set, cave + "S7.K7V", Render({Thump(0, 0.2, 160, 0.4), Thump(0.12, 0.2, 160, 0.4, 0.25)}, 0.33));
+    set.Add(kDemoMidiSound, KeyKind::File, MakeMidi(DemoMidiNotes()));
 }
 
 } // namespace mkdata

@@ -3,7 +3,6 @@
 // (frame dispatcher, close request, device ready and lost, mouse and keys).
 #pragma once
 
-#include "u_Encrypt.h"  // FileCipherKey, SettingsCipherKey, Cipher
 #include "u_GameStates.h"
 
 #include "d3d8/d3d8.h"
@@ -129,6 +128,15 @@ struct TFontSlot {
     std::int16_t OriginY = 0;
 };
 
+// The level's light 0: its direction while the stones and everything after the background are
+// drawn, its direction while the add-ons, the socket and the ground are drawn, and its colours.
+struct TSceneLight {
+    D3DVECTOR Direction{0.0f, 0.0f, 0.0f};
+    D3DVECTOR BaseDirection{0.0f, 0.0f, 0.0f};
+    D3DCOLORVALUE Ambient{0.0f, 0.0f, 0.0f, 0.0f};
+    D3DCOLORVALUE Diffuse{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // The unit's class; it has no fields and no operations of its own.
 class TVariables {};
 
@@ -227,7 +235,7 @@ extern IDirect3DSurface8* SavedRenderTarget;
 extern IDirect3DSurface8* SavedDepthSurface;
 
 // Game play's own values kept here
-extern D3DLIGHT8 SceneLight;
+extern TSceneLight SceneLight;
 extern bool ReflectionOn, ReflectSkyBox, ReflectGround, ReflectAddOns, ReflectSocket;
 extern float ReflectionBlend;
 extern std::uint8_t ReflectionSize;
@@ -243,57 +251,86 @@ extern bool NameEntryActive;
 // ends only the entry and keeps the page; whoever handles Escape clears it.
 extern bool NameEntryEscaped;
 
+// Game-play state the menu shows and changes too.
+extern std::uint8_t CurrentLevelSet;      // index into LevelSetList
+extern std::int16_t CurrentLevel;         // -5..200; below 1 a tutorial
+extern bool OnlyDefaultGraphics;          // levels get the neutral default look
+extern std::uint8_t LevelPictureNumber;   // the level's preview picture
+
+// The records of the current level set, one entry per level number kLowestLevel..kHighestLevel.
+constexpr int kLowestLevel = -5;
+constexpr int kHighestLevel = 200;
+constexpr int kLevelSlots = kHighestLevel - kLowestLevel + 1;
+extern std::array<float, kLevelSlots> RecordHeights;
+extern std::array<std::uint8_t, kLevelSlots> RecordStones;
+extern std::array<std::uint16_t, kLevelSlots> RecordPoints;  // 0: no record
+extern std::array<std::string, kLevelSlots> RecordNames;
+// The entry of a level number in the record arrays, or -1 outside kLowestLevel..kHighestLevel.
+inline int RecordSlot(int level) {
+    return level < kLowestLevel || level > kHighestLevel ? -1 : level - kLowestLevel;
+}
+
+// The levels of the current set the menu offers: FirstLevel..LastLevel have files (a set
+// without any has FirstLevel 100), up to UnlockedLevel the player may start.
+extern std::int16_t FirstLevel;
+extern std::int16_t LastLevel;
+extern std::uint8_t UnlockedLevel;
+// The first game shows the manual first; StartAfterManual starts the game when it is closed.
+extern bool FirstStart;
+extern bool StartAfterManual;
+// The current level has a tangram target (its silhouette is shown and judged).
+extern bool TangramTarget;
+
 // The program's command line without the program name; ParamStr(1) is the first parameter,
 // "" when there is none.
 void SetCommandLine(int argc, char** argv);
 std::string ParamStr(int index);
 
 // ---------------------------------------------------------------------------------------------
-// What the application procedures need from the engine, the music engine and the menu. The
-// program entry binds them to Engine, MusicEngine and the menu units; tests bind fakes. An
-// empty entry does nothing (and reads as 0).
+// What the application procedures need from the engine, the music engine, the menu and the
+// game. Every entry does nothing (or answers 0) until the program's wiring binds it; tests bind
+// fakes the same way, and put the defaults back with AppServices = TAppServices{}.
 
 struct TAppServices {
-    std::function<std::uint32_t()> TickCount;         // milliseconds
-    std::function<float()> GetElapsedTime;            // TQDEngine::ElapsedTime
-    std::function<void(float)> SetElapsedTime;
-    std::function<void(float)> WaitFrame;             // TQDEngine::WaitFrame
-    std::function<void()> DrawBrightness;
-    std::function<void()> Quit;                       // TQDEngine::Quit
-    std::function<void()> ExitCleanup;
-    std::function<void(int)> EndProcess;              // ends the process with that status
-    std::function<void()> StopMusicAndSounds;         // Ogg slot 1 and sound slots 1..SoundCount+1
-    std::function<void()> RebuildPage;                // TMenuText::BuildPage with the hints reset
+    std::function<std::uint32_t()> TickCount = [] { return std::uint32_t{0}; };  // milliseconds
+    std::function<float()> GetElapsedTime = [] { return 0.0f; };                  // TQDEngine::ElapsedTime
+    std::function<void(float)> SetElapsedTime = [](float) {};
+    std::function<void(float)> WaitFrame = [](float) {};                          // TQDEngine::WaitFrame
+    std::function<void()> DrawBrightness = [] {};
+    std::function<void()> Quit = [] {};                                           // TQDEngine::Quit
+    std::function<void()> ExitCleanup = [] {};
+    std::function<void(int)> EndProcess = [](int) {};   // ends the process with that status
+    std::function<void()> StopMusicAndSounds = [] {};   // Ogg slot 1 and sound slots 1..SoundCount+1
+    std::function<void()> RebuildPage = [] {};          // TMenuText::BuildPage with the hints reset
     // Lays out one item again from a placement, a row and a behaviour string.
-    std::function<void(const std::string&, const std::string&, const std::string&)> LayoutItem;
-    std::function<void()> DeviceReady;                // light, reflection target, aspect, normals
-    std::function<void()> DeviceLost;                 // releases the reflection surfaces
+    std::function<void(const std::string&, const std::string&, const std::string&)> LayoutItem =
+        [](const std::string&, const std::string&, const std::string&) {};
+    std::function<void()> DeviceReady = [] {};          // light, reflection target, aspect, normals
+    std::function<void()> DeviceLost = [] {};           // releases the reflection surfaces
     // The exit clean-up's steps outside this unit.
-    std::function<void()> StopAndFreeMusic;           // stop Ogg 1 and every sound slot, free the engine
-    std::function<void()> SaveConfigAtExit;           // the progress file
-    std::function<void()> FreeGameObjects;            // materials, models, shadow volumes, physics
+    std::function<void()> StopAndFreeMusic = [] {};     // stop Ogg 1 and every sound slot, free the engine
+    std::function<void()> SaveConfigAtExit = [] {};     // the progress file
+    std::function<void()> FreeGameObjects = [] {};      // materials, models, shadow volumes, physics
+
+    // The handlers GameFrame dispatches to, one per game state or range of states; a state
+    // without a handler draws nothing.
+    std::function<void()> LoadingFrame = [] {};          // gsFirstLoadingFrame, gsLoading: TMenu::LoadingFrame
+    std::function<void()> MenuFrame = [] {};             // gsMenu: TMenu::MenuFrame
+    std::function<void()> PlayFrame = [] {};             // gsPlay: TMainGame::PlayFrame
+    std::function<void()> BigHintFrame = [] {};          // gsBigHint: TMainGame::BigHintFrame
+    std::function<void()> LevelTransitionFrame = [] {};  // gsRoundFadeOut .. gsRoundFadeIn
+    std::function<void()> EnterGameFrame = [] {};        // gsEnterGame: TMainGame::EnterGameFrame
+    std::function<void()> LeaveGameFrame = [] {};        // gsLeaveFadeOut .. gsLeaveFadeIn
+    std::function<void()> ExitShowFrame = [] {};         // gsExitShow: TMenu::ExitShowFrame
 };
 extern TAppServices AppServices;
 
-// The handlers GameFrame dispatches to; the units that own them fill their entries. A state
-// whose handler is missing draws nothing.
-enum TFrameHandlerSlot : int {
-    fhLoading,          // gsFirstLoadingFrame, gsLoading
-    fhMenu,             // gsMenu
-    fhPlay,             // gsPlay
-    fhBigHint,          // gsBigHint
-    fhLevelTransition,  // gsRoundFadeOut .. gsRoundFadeIn
-    fhEnterGame,        // gsEnterGame
-    fhLeaveGame,        // gsLeaveFadeOut .. gsLeaveFadeIn
-    fhExitShow,         // gsExitShow
-    fhCount
-};
-extern std::array<std::function<void()>, fhCount> FrameHandlers;
+// Gives every shared global of this unit its start value. It runs when the process starts, so
+// the program and every test begin from the same values, and again in ResetVariables.
+void SetStartValues();
 
-// The handler slot of a game state, or -1 for states that have none.
-int FrameHandlerSlot(std::uint8_t state);
-
-// Puts every global of the unit back to its start value (tests, and nothing else).
+// Puts every shared global back to its start value and AppServices back to its defaults (tests,
+// and nothing else).
 void ResetVariables();
 
 // ---------------------------------------------------------------------------------------------

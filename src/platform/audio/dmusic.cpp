@@ -1,9 +1,11 @@
 #include "audio/dmusic.h"
 
+#include "audio/midi.h"
 #include "audio/mixer.h"
 #include "audio/wave.h"
 
 #include <algorithm>
+#include <cstdio>
 
 const GUID GUID_NULL{};
 const GUID CLSID_DirectMusicSegment{0xC0A1F001u, 0, 0, {}};
@@ -18,14 +20,29 @@ HRESULT IDirectMusicSegment8::SetRepeats(DWORD repeats) {
 }
 
 HRESULT IDirectMusicSegment8::SetParam(const GUID& type, DWORD, DWORD, MUSIC_TIME, void*) {
-    if (type == GUID_StandardMIDIFile)
-        return E_NOTIMPL;  // no MIDI synthesiser
-    return E_INVALIDARG;
+    if (type != GUID_StandardMIDIFile)
+        return E_INVALIDARG;
+    if (!isMidi_)
+        return DMUS_E_UNSUPPORTED_STREAM;  // wave data is no MIDI file
+    if (pcm_)
+        return S_OK;  // rendered already
+    auto pcm = std::make_shared<TWavePcm>();
+    std::string why;
+    if (!RenderMidi(midi_.data(), midi_.size(), *pcm, &why)) {
+        std::fprintf(stderr, "CAIRNFALL: a MIDI sound cannot be played: %s.\n", why.c_str());
+        return E_FAIL;
+    }
+    pcm_ = std::move(pcm);
+    midi_.clear();
+    midi_.shrink_to_fit();
+    return S_OK;
 }
 
 HRESULT IDirectMusicSegment8::Download(IDirectMusicPerformance8* target) {
     if (!target || !target->Initialised())
         return DMUS_E_NOT_INIT;
+    if (!pcm_)
+        return DMUS_E_UNSUPPORTED_STREAM;
     ++downloads_;
     return S_OK;
 }
@@ -33,6 +50,8 @@ HRESULT IDirectMusicSegment8::Download(IDirectMusicPerformance8* target) {
 HRESULT IDirectMusicSegment8::Download(IDirectMusicAudioPath8* target) {
     if (!target)
         return E_INVALIDARG;
+    if (!pcm_)
+        return DMUS_E_UNSUPPORTED_STREAM;
     ++downloads_;
     return S_OK;
 }
@@ -89,6 +108,11 @@ HRESULT IDirectMusicLoader8::GetObject(const DMUS_OBJECTDESC* desc, std::shared_
     });
     if (it == cache_.end())
         return DMUS_E_LOADER_OBJECTNOTFOUND;
+    if (!it->segment && IsStandardMidiFile(it->data, static_cast<std::size_t>(it->size))) {
+        it->segment = std::make_shared<IDirectMusicSegment8>(
+            std::vector<std::uint8_t>(it->data, it->data + static_cast<std::size_t>(it->size)));
+        it->data = nullptr;
+    }
     if (!it->segment) {
         auto pcm = std::make_shared<TWavePcm>();
         if (!DecodeWave(it->data, static_cast<std::size_t>(it->size), *pcm)) {

@@ -2,7 +2,9 @@
 // engine uses: a loader that makes segments from wave files in memory, a performance that plays
 // them as overlapping (secondary) segments on audio paths with their own volume, and the
 // segments themselves with a repeat count. Wave data is decoded once, when the loader makes the
-// segment; the performance owns the mixer and the audio device.
+// segment; a standard MIDI file is rendered once by the General MIDI synthesiser, when the
+// segment is told it is one (SetParam with GUID_StandardMIDIFile). The performance owns the mixer
+// and the audio device.
 #pragma once
 
 #include "audio/dsound.h"
@@ -54,13 +56,18 @@ class IDirectMusicPerformance8;
 class IDirectMusicSegment8 {
 public:
     explicit IDirectMusicSegment8(std::shared_ptr<const TWavePcm> pcm) : pcm_(std::move(pcm)) {}
+    // A segment of a MIDI file, silent until SetParam(GUID_StandardMIDIFile) has rendered it.
+    explicit IDirectMusicSegment8(std::vector<std::uint8_t> midiFile) : midi_(std::move(midiFile)), isMidi_(true) {}
     // Count further passes after the first; DMUS_SEG_REPEAT_INFINITE plays without end. Applies
     // to the plays that start afterwards.
     HRESULT SetRepeats(DWORD repeats);
     DWORD Repeats() const { return repeats_; }
-    // GUID_StandardMIDIFile: there is no MIDI synthesiser here, so a MIDI segment cannot be made.
+    // GUID_StandardMIDIFile: plays the segment's MIDI file as a standard MIDI file, rendered now.
+    // DMUS_E_UNSUPPORTED_STREAM for a wave segment; E_FAIL, with a line on standard error, when
+    // the synthesiser cannot render it (no sound font).
     HRESULT SetParam(const GUID& type, DWORD group, DWORD index, MUSIC_TIME time, void* data);
-    // Target: the performance or an audio path made by it.
+    // Target: the performance or an audio path made by it. A MIDI segment that was never set up as a
+    // standard MIDI file has nothing to play: DMUS_E_UNSUPPORTED_STREAM.
     HRESULT Download(IDirectMusicPerformance8* target);
     HRESULT Download(class IDirectMusicAudioPath8* target);
     HRESULT Unload(IDirectMusicPerformance8* target);
@@ -70,6 +77,8 @@ public:
 
 private:
     std::shared_ptr<const TWavePcm> pcm_;
+    std::vector<std::uint8_t> midi_;  // the MIDI file until it is rendered
+    bool isMidi_ = false;
     DWORD repeats_ = 0;
     int downloads_ = 0;
 };
@@ -90,8 +99,8 @@ class IDirectMusicLoader8 {
 public:
     // Registers a wave file held in memory (DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY, class segment).
     HRESULT SetObject(const DMUS_OBJECTDESC* desc);
-    // Makes the segment of a registered memory object, decoding its wave data; the memory may be
-    // freed afterwards.
+    // Makes the segment of a registered memory object, decoding its wave data or keeping a copy of
+    // its MIDI file; the memory may be freed afterwards.
     HRESULT GetObject(const DMUS_OBJECTDESC* desc, std::shared_ptr<IDirectMusicSegment8>* segment);
     HRESULT ReleaseObjectByUnknown(const IDirectMusicSegment8* segment);
     HRESULT CollectGarbage();

@@ -1,0 +1,218 @@
+// The program's wiring: the one place where the services of the application, the checks, the
+// menu, the transitions and the cursor are bound to the window, audio and graphics layers and
+// to the engine object. Everything else reaches those only through the services.
+#include "Project1.h"
+
+#include "u_CheckSystem.h"
+#include "u_Menu.h"
+#include "u_Variables.h"
+#include "u_music.h"
+
+#include "u_MainGame.h"
+
+#include "qd_engine.h"
+#include "u_Cursor.h"
+#include "u_Effects.h"
+#include "u_Encrypt.h"
+#include "u_SkyBox.h"
+#include "u_camera.h"
+
+#include "audio/mmsystem.h"
+#include "win32/win32.h"
+#include "win32/winuser.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool StartupRefused = false;
+
+namespace {
+
+TRegistryAnswer ReadRegistry(const std::string& key, const std::string& value) {
+    TRegistryAnswer answer;
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return answer;
+    answer.KeyOpened = true;
+    char buf[256] = {};
+    DWORD size = sizeof buf - 1;
+    DWORD type = 0;
+    if (RegQueryValueExA(k, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+        answer.Value.assign(buf, strnlen(buf, sizeof buf));
+    RegCloseKey(k);
+    return answer;
+}
+
+// After device creation and after every reset.
+void DeviceReady() {
+    Engine->SetDirectionalLight(D3DCOLORVALUE{1, 1, 1, 0}, D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 0},
+                                D3DCOLORVALUE{0, 0, 0, 0}, D3DVECTOR{2.3f, -45.9f, 6.0f}, 0.0f, 0);
+    CheckSystem->CreateReflectionTarget(512);
+    const bool wide = WideDesktop && Engine->Fullscreen && DesktopHeight > 0;
+    SetCameraAspect(wide ? float(DesktopWidth) / float(DesktopHeight)
+                         : float(Engine->Width) / float(std::max<DWORD>(Engine->Height, 1)));
+    if (Engine->Device)
+        Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+}
+
+// The engine's sprite engine exists only while its device does.
+TQDSpriteEngine* EngineSprites() { return Engine ? Engine->Sprites : nullptr; }
+
+} // namespace
+
+void BindSystemServices() {
+    SystemServices.ShowMessage = [](const std::string& text, TMessageStyle style) {
+        const UINT icon = style == msError ? MB_ICONERROR : style == msWarning ? MB_ICONWARNING : 0;
+        MessageBoxA(nullptr, text.c_str(), kProgramCaption, MB_OK | icon);
+    };
+    SystemServices.Beep = [] { MessageBeep(MB_OK); };
+    SystemServices.PostQuit = [] {
+        StartupRefused = true;
+        PostQuitMessage(0);
+    };
+    SystemServices.AnotherInstanceRuns = [] { return win32::AnotherInstanceRunning(); };
+    SystemServices.ReadRegistry = ReadRegistry;
+    SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
+    SystemServices.EnumerateModes = ModesOfFirstAdapter;
+    SystemServices.WaveOutDeviceCount = [] { return static_cast<int>(waveOutGetNumDevs()); };
+    AppServices.EndProcess = [](int status) { EndProgram(status); };
+    AppServices.StopMusicAndSounds = StopMusicAndSounds;
+    AppServices.StopAndFreeMusic = StopAndFreeMusic;
+    MusicServices.FeedMusic = [] {
+        if (MusicEngine)
+            MusicEngine->TimerTick();
+    };
+    AppServices.ExitCleanup = ExitCleanup;
+    AppServices.TickCount = [] { return static_cast<std::uint32_t>(GetTickCount()); };
+}
+
+void BindEngineServices() {
+    AppServices.GetElapsedTime = [] { return Engine->ElapsedTime; };
+    AppServices.SetElapsedTime = [](float v) { Engine->ElapsedTime = v; };
+    AppServices.WaitFrame = [](float seconds) { Engine->WaitFrame(seconds); };
+    AppServices.DrawBrightness = [] { Engine->DrawBrightness(); };
+    AppServices.Quit = [] { Engine->Quit(); };
+    AppServices.DeviceReady = DeviceReady;
+    AppServices.DeviceLost = ReleaseReflectionTarget;
+
+    ScreenServices.Current = [] {
+        return TScreenState{Engine->Width, Engine->Height, static_cast<std::int32_t>(Engine->BitDepth),
+                            Engine->Fullscreen};
+    };
+    ScreenServices.SetWindowPosition = [](std::uint32_t x, std::uint32_t y) {
+        Engine->WindowX = static_cast<LONG>(x);
+        Engine->WindowY = static_cast<LONG>(y);
+    };
+    ScreenServices.ChangeDisplayMode = [](std::uint32_t w, std::uint32_t h, std::int32_t depth, bool fullscreen) {
+        return Engine->ChangeDisplayMode(w, h, static_cast<DWORD>(depth), fullscreen);
+    };
+    ScreenServices.SetMultiSample = [](std::uint32_t type, std::uint32_t swapEffect) {
+        if (TD3DDeviceInfo* device = Engine->CurrentDeviceInfo()) {
+            device->MultiSampleType = type;
+            device->SwapEffect = swapEffect;
+        }
+    };
+    ScreenServices.SetBrightness = [](std::int32_t value) {
+        Engine->Brightness = value;
+        Engine->SetBrightness(value);
+    };
+    ScreenServices.UpdateAspectRatio = [] { return CheckSystem->UpdateAspectRatio(); };
+
+    EffectsServices.DrawSpriteSized = [](std::int32_t x, std::int32_t y, float w, float h, const TQDTexture& t,
+                                         bool asFactors, D3DCOLOR color) {
+        if (TQDSpriteEngine* s = EngineSprites())
+            s->DrawSpriteSized(x, y, w, h, t, asFactors, color);
+    };
+    EffectsServices.DrawSpriteRectSized = [](std::int32_t x, std::int32_t y, float w, float h, const RECT& r,
+                                             const TQDTexture& t, bool asFactors, D3DCOLOR color) {
+        if (TQDSpriteEngine* s = EngineSprites())
+            s->DrawSpriteRectSized(x, y, w, h, r, t, asFactors, color);
+    };
+    EffectsServices.DrawSpriteRotatedSigned = [](std::int32_t x, std::int32_t y, float w, float h, const RECT& r,
+                                                 const TQDTexture& t, float angle, std::int32_t cx, std::int32_t cy,
+                                                 std::int8_t sign, std::int32_t unused, bool asFactors,
+                                                 D3DCOLOR color) {
+        if (TQDSpriteEngine* s = EngineSprites())
+            s->DrawSpriteRotatedSigned(x, y, w, h, r, t, angle, cx, cy, sign, unused, asFactors, color);
+    };
+    EffectsServices.PreviewOverlay = LeavingPagePreview;
+
+    CursorServices.DrawSprite = [](WORD x, WORD y, const TQDTexture& t, D3DCOLOR color) {
+        if (TQDSpriteEngine* s = EngineSprites())
+            s->DrawSprite(x, y, t, color);
+    };
+    CursorServices.DrawSpriteSized = [](WORD x, WORD y, float w, float h, const TQDTexture& t, bool asFactors,
+                                        D3DCOLOR color) {
+        if (TQDSpriteEngine* s = EngineSprites())
+            s->DrawSpriteSized(x, y, w, h, t, asFactors, color);
+    };
+    CursorServices.GetCursorPos = ::GetCursorPos;
+    CursorServices.ClientToScreen = ::ClientToScreen;
+    CursorServices.SetCursorPos = ::SetCursorPos;
+
+    // The menu's items: the frame's clock, the display width, the sprites and the sounds. The
+    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound with the pages.
+    MenuServices.PlaySound = [](DWORD flags, int slot) {
+        if (MusicEngine)
+            MusicEngine->PlaySound(flags, slot, nullptr);
+    };
+    MenuServices.ElapsedTime = [] { return Engine->ElapsedTime; };
+    MenuServices.ScreenWidth = [] { return static_cast<std::uint32_t>(Engine->Width); };
+    MenuServices.Sprites = EngineSprites;
+    AppServices.LayoutItem = [](const std::string& placement, const std::string& rows, const std::string& behavior) {
+        Menu->LayoutItem(placement, rows, behavior);
+    };
+    AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
+
+    // The game's level set-up: sky box, clear colour, fog, light, camera up vector, level sounds.
+    MainGameServices.ResetSkyBoxRotation = [] {
+        if (SkyBox)
+            SkyBox->ResetRotation();
+    };
+    MainGameServices.LoadSkyBox = [](const std::string& base, const std::string& extension, float size,
+                                     std::int32_t key, bool oneForAll) {
+        if (SkyBox)
+            SkyBox->Load(base, extension, size, key, oneForAll);
+    };
+    MainGameServices.SetClearColor = [](D3DCOLOR color) { Engine->ClearColor = color; };
+    MainGameServices.SetFog = [](D3DCOLOR color, float start, float end) { Engine->SetFog(color, start, end); };
+    MainGameServices.EnableFog = [] { Engine->EnableFog(); };
+    MainGameServices.DisableFog = [] { Engine->DisableFog(); };
+    MainGameServices.SetDirectionalLight = [](const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient,
+                                              const D3DCOLORVALUE& specular, const D3DVECTOR& direction,
+                                              float range, DWORD index) {
+        Engine->SetDirectionalLight(diffuse, ambient, specular, direction, range, index);
+    };
+    MainGameServices.SetCameraUp = [](const D3DXVECTOR3& up) {
+        if (Camera)
+            Camera->Up = up;
+    };
+    MainGameServices.LoadSound = [](const std::string& file, int slot) {
+        if (MusicEngine)
+            MusicEngine->LoadSound(file, slot, 1, FileCipherKey, false, true);
+    };
+    AppServices.FreeGameObjects = TMainGame::FreeGameObjects;
+
+    // The game's defaults and level music: the camera's projection and Ogg slot 1; the exit
+    // writes the progress file.
+    MainGameServices.SetCameraProjection = [](float fov, float nearPlane, float farPlane) {
+        if (Camera) {
+            Camera->Fov = fov;
+            Camera->SetProjection(fov, Camera->Aspect, nearPlane, farPlane);
+        }
+    };
+    MainGameServices.LoadOgg = [](const std::string& file, int slot, std::int32_t key) {
+        if (MusicEngine)
+            MusicEngine->LoadOgg(file, slot, 1, key, false, true);
+    };
+    MainGameServices.SetOggLoops = [](int loops, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggLoops(loops, slot);
+    };
+    MainGameServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
+    AppServices.SaveConfigAtExit = TMainGame::SaveConfigAtExit;
+}
