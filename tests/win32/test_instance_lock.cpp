@@ -102,6 +102,18 @@ TEST_F(InstanceLock, TheRuntimeFolderComesFirst) {
     EXPECT_FALSE(win32::AnotherInstanceRunning());
 }
 
+// A lock taken in the runtime folder leaves nothing behind in the other places.
+TEST_F(InstanceLock, TheOtherPlacesAreMadeOnlyWhenNeeded) {
+    TempDir run(false);
+    EnvVar runtime("XDG_RUNTIME_DIR", run.Path());
+    EXPECT_FALSE(win32::AnotherInstanceRunning());
+    EXPECT_TRUE(fs::exists(run.Path() + "/cairnfall.lock"));
+    EXPECT_FALSE(fs::exists(OwnFolder()));
+    EXPECT_FALSE(fs::exists(home_.Path() + "/.cache"));
+    EXPECT_EQ(win32::InstanceLockPath(), run.Path() + "/cairnfall.lock");
+    EXPECT_FALSE(fs::exists(OwnFolder()));
+}
+
 // What another user can do in the shared temp folder: make the lock file of the old name and
 // hold it, or make the folder the game would use, open to all, with a held lock inside, or a
 // link or a file in its place. None of it keeps the game from starting; the lock goes to the

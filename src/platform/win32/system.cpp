@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -185,34 +186,49 @@ TLockAttempt TryInstanceLock(const std::string& lockPath) {
     return TLockAttempt::Taken;
 }
 
+// The lock file of place `index` (0 the runtime folder, 1 our folder in the temp folder, 2 our
+// folder in the cache folder), its folder made when it is missing; nothing when the place is not
+// usable. Made only when asked for, so a start that takes the lock in the runtime folder leaves
+// nothing in the other places.
+constexpr int kLockPlaces = 3;
+std::optional<std::string> LockPlace(int index) {
+    if (index == 0) {
+        const std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
+        return runtime.empty() ? std::nullopt : std::optional<std::string>(runtime + "/cairnfall.lock");
+    }
+    if (index == 1) {
+        // The shared temp folder only through a folder of our own in it: anyone can make files
+        // there, and a lock file made and held by another user would keep the game from starting.
+        const std::string tmp = AbsoluteEnv("TMPDIR");
+        const std::string own = (tmp.empty() ? std::string("/tmp") : tmp) + "/cairnfall-" +
+                                std::to_string(static_cast<unsigned long>(::geteuid()));
+        return MakePrivateFolder(own) ? std::optional<std::string>(own + "/cairnfall.lock") : std::nullopt;
+    }
+    std::string cache = AbsoluteEnv("XDG_CACHE_HOME");
+    if (cache.empty() && !AbsoluteEnv("HOME").empty())
+        cache = AbsoluteEnv("HOME") + "/.cache";
+    if (cache.empty())
+        return std::nullopt;
+    ::mkdir(cache.c_str(), 0700);
+    return MakePrivateFolder(cache + "/cairnfall") ? std::optional<std::string>(cache + "/cairnfall/cairnfall.lock")
+                                                   : std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::string> InstanceLockCandidates() {
     std::vector<std::string> out;
-    const std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
-    if (!runtime.empty())
-        out.push_back(runtime + "/cairnfall.lock");
-    // The shared temp folder only through a folder of our own in it: anyone can make files there,
-    // and a lock file made and held by another user would keep the game from starting.
-    const std::string tmp = AbsoluteEnv("TMPDIR");
-    const std::string own = (tmp.empty() ? std::string("/tmp") : tmp) + "/cairnfall-" +
-                            std::to_string(static_cast<unsigned long>(::geteuid()));
-    if (MakePrivateFolder(own))
-        out.push_back(own + "/cairnfall.lock");
-    std::string cache = AbsoluteEnv("XDG_CACHE_HOME");
-    if (cache.empty() && !AbsoluteEnv("HOME").empty())
-        cache = AbsoluteEnv("HOME") + "/.cache";
-    if (!cache.empty()) {
-        ::mkdir(cache.c_str(), 0700);
-        if (MakePrivateFolder(cache + "/cairnfall"))
-            out.push_back(cache + "/cairnfall/cairnfall.lock");
-    }
+    for (int i = 0; i < kLockPlaces; ++i)
+        if (auto path = LockPlace(i))
+            out.push_back(*path);
     return out;
 }
 
 std::string InstanceLockPath() {
-    const auto candidates = InstanceLockCandidates();
-    return candidates.empty() ? std::string() : candidates.front();
+    for (int i = 0; i < kLockPlaces; ++i)
+        if (auto path = LockPlace(i))
+            return *path;
+    return std::string();
 }
 
 bool AnotherInstanceRunning(const std::string& lockPath) {
@@ -220,8 +236,11 @@ bool AnotherInstanceRunning(const std::string& lockPath) {
 }
 
 bool AnotherInstanceRunning() {
-    for (const auto& path : InstanceLockCandidates()) {
-        switch (TryInstanceLock(path)) {
+    for (int i = 0; i < kLockPlaces; ++i) {
+        const auto path = LockPlace(i);
+        if (!path)
+            continue;
+        switch (TryInstanceLock(*path)) {
         case TLockAttempt::Taken:
             return false;
         case TLockAttempt::HeldElsewhere:
