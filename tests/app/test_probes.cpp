@@ -81,6 +81,47 @@ TEST_F(ProbeTest, ReflectionTargetOnlyWithBumpMapping) {
     EXPECT_EQ(dev_->Reset(&p), D3D_OK);
 }
 
+// The probe runs again after every reset; entry 1 then tells what the device takes in the new
+// mode, not what it took before.
+TEST_F(ProbeTest, AProbeInAModeWithoutMultisamplingForgetsTheEarlierTypes) {
+    checks_.CheckMultiSampleTypes(d3d_, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    ASSERT_TRUE(MultiSampleCaps.Fullscreen[1]);
+    ASSERT_TRUE(MultiSampleCaps.Windowed[1]);
+    checks_.CheckMultiSampleTypes(d3d_, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_INDEX16);
+    for (const auto* table : {&MultiSampleCaps.Fullscreen, &MultiSampleCaps.Windowed}) {
+        EXPECT_FALSE((*table)[1]);
+        for (int n = 2; n <= 16; ++n)
+            EXPECT_FALSE((*table)[static_cast<std::size_t>(n)]) << n;
+    }
+    checks_.CheckMultiSampleTypes(nullptr, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    EXPECT_FALSE(MultiSampleCaps.Fullscreen[1]) << "no Direct3D object, no type";
+}
+
+// A second device-ready without a loss in between makes the target anew; the first one is let
+// go, so nothing leaks and the next reset still runs.
+TEST_F(ProbeTest, ASecondReflectionTargetReplacesTheFirst) {
+    checks_.CreateReflectionTarget(dev_, true, 512);
+    ASSERT_TRUE(ReflectionTargetReady);
+    const UINT live = D3D8LiveDefaultPoolObjects(dev_);
+    ASSERT_GT(live, 0u);
+    for (int again = 0; again < 3; ++again) {
+        checks_.CreateReflectionTarget(dev_, true, 256);
+        ASSERT_TRUE(ReflectionTargetReady);
+        EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), live) << again;
+    }
+    D3DSURFACE_DESC colour{};
+    ASSERT_EQ(ReflectionSurface->GetDesc(&colour), D3D_OK);
+    EXPECT_EQ(colour.Width, 256u) << "the target in use is the last one made";
+
+    // Switched off (a device without bump mapping after a reset): the old target goes as well.
+    checks_.CreateReflectionTarget(dev_, false, 512);
+    EXPECT_FALSE(ReflectionTargetReady);
+    EXPECT_EQ(ReflectionTexture, nullptr);
+    EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), 0u);
+    D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 800, 600);
+    EXPECT_EQ(dev_->Reset(&p), D3D_OK);
+}
+
 TEST_F(ProbeTest, ModeListFromTheFirstAdapter) {
     D3D8SetFactoryForTests([] { return D3D8CreateRecordingObject(1024, 768, D3DFMT_X8R8G8B8); });
     DesktopWidth = 1024;
