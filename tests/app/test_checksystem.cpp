@@ -33,7 +33,8 @@ TEST(ScreenCodes, BuildAndParse) {
     EXPECT_TRUE(ParseScreenCode("16064004800", p)) << "a mode-list entry with its index";
     EXPECT_FALSE(p.Window());
     EXPECT_TRUE(ParseScreenCode("9908000600", p) && p.Window());
-    for (const char* bad : {"", "99080006", "99O8000600", " 9908000600", "-908000600"})
+    for (const char* bad : {"", "99080006", "99O8000600", " 9908000600", "-908000600", "990800060x",
+                            "990800060 ", "x908000600"})
         EXPECT_FALSE(ParseScreenCode(bad, p)) << bad;
 }
 
