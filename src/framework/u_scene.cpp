@@ -393,7 +393,9 @@ int TBasisScene::Run() {
 HRESULT TBasisScene::ChangeDisplayMode(DWORD width, DWORD height, DWORD bitDepth, bool fullscreen) {
     TD3DAdapterInfo* adapter = CurrentAdapterInfo();
     TD3DDeviceInfo* device = CurrentDeviceInfo();
-    if (!adapter || !device || !Device)
+    // Once given up, the program is on its way out and the player has been told: no further
+    // resets, and no second message.
+    if (!adapter || !device || !Device || DeviceGaveUp)
         return E_FAIL;
     int mode = -1;
     if (fullscreen) {

@@ -313,6 +313,11 @@ TEST_F(SceneTest, ModeChangeThatCannotGoBackEndsTheProgram) {
     EXPECT_EQ(scene.Width, 800u);  // a failing mode is never what the settings see
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("No valid screen-resolution", 0), 0u);
+    // On its way out the scene tries no further mode and says nothing more.
+    const int resets = Resets(scene.Device);
+    EXPECT_EQ(scene.ChangeDisplayMode(800, 600, 32, false), E_FAIL);
+    EXPECT_EQ(Resets(scene.Device), resets);
+    EXPECT_EQ(boxes.size(), 1u);
     win32::TScriptedEvents script(&clock);
     script.Idle(5);
     Run(scene, script);

@@ -84,10 +84,13 @@ void CentreWindow(std::uint32_t width, std::uint32_t height) {
 }
 
 void NoScreenMode() {
-    ShowSystemMessage(std::string("No valid screen-resolution     ") + "\r\n" + "was found. Are you sure" + "\r\n" +
-                          "that you have a graphic-" + "\r\n" + "card installed ?????" + "\r\n" + "\r\n" +
-                          "Program terminates...",
-                      msError);
+    // An engine that could neither change its mode nor go back has told the player already.
+    if (!ScreenServices.EngineGaveUp()) {
+        ShowSystemMessage(std::string("No valid screen-resolution     ") + "\r\n" + "was found. Are you sure" +
+                              "\r\n" + "that you have a graphic-" + "\r\n" + "card installed ?????" + "\r\n" +
+                              "\r\n" + "Program terminates...",
+                          msError);
+    }
     AppServices.EndProcess(1);
 }
 
