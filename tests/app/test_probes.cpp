@@ -7,9 +7,13 @@
 #include "u_camera.h"
 #include "u_music.h"
 
+#include "audio/dsound.h"
 #include "audio/mmsystem.h"
 #include "d3d8/d3d8test.h"
 #include "support/DeviceParams.h"
+
+#include "Music.h"
+#include "Sounds.h"
 
 #include <cstdlib>
 
@@ -163,11 +167,48 @@ TEST_F(AppTest, StoppingAndFreeingWithoutAMusicEngineIsSafe) {
     EXPECT_EQ(MusicEngine, nullptr);
 }
 
+// Two seconds of a pattern that tells the slots apart, as 44.1 kHz stereo.
+std::vector<std::int16_t> Tone(int tag) {
+    std::vector<std::int16_t> p(2 * 88200);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i] = static_cast<std::int16_t>(tag * 1000 + static_cast<int>(i % 200) + 1);
+    return p;
+}
+
+// Every slot the program plays sounds in (the menu's, the bank's, the game's: 1 to
+// SoundCount + 1) and the menu music slot stop, on the engine's own mixer: the slots beyond are
+// not the program's and keep playing until the engine itself goes.
 TEST_F(AppTest, MusicEngineIsStoppedAndFreed) {
+    DirectSoundSetBackend(TAudioBackend::Pull);
     MusicEngine = new TQDMusicEngine;
-    SoundCount = 2;
-    StopAndFreeMusic();  // the engine was never started: every stop is refused, nothing breaks
+    ASSERT_EQ(MusicEngine->Init(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    SoundCount = 3;
+    const int slots = SoundCount + 3;
+    for (int slot = 1; slot <= slots; ++slot) {
+        vcl::TMemoryStream wave(mkdata::MakeWave(Tone(slot), 2, 44100));
+        ASSERT_EQ(MusicEngine->SetSound(wave, wave.Size(), slot, false), S_OK) << slot;
+        ASSERT_EQ(MusicEngine->PlaySound(DMUS_SEGF_SECONDARY | DMUS_SEGF_DEFAULT, slot, nullptr), S_OK) << slot;
+    }
+    for (int slot = 1; slot <= 2; ++slot) {
+        vcl::TMemoryStream ogg(mkdata::EncodeOggVorbis(Tone(10 + slot), 2, 44100));
+        ASSERT_EQ(MusicEngine->SetOgg(ogg, ogg.Size(), slot), S_OK) << slot;
+        ASSERT_EQ(MusicEngine->PlayOgg(slot), S_OK) << slot;
+    }
+    std::vector<std::int16_t> mix(2 * 441);
+    ASSERT_EQ(MusicEngine->Performance->PullMix(mix.data(), 441), S_OK);
+
+    StopMusicAndSounds();
+    for (int slot = 1; slot <= slots; ++slot)
+        EXPECT_EQ(MusicEngine->IsSoundPlaying(slot), slot > SoundCount + 1) << "sound slot " << slot;
+    EXPECT_FALSE(MusicEngine->IsOggPlaying(1));
+    EXPECT_TRUE(MusicEngine->IsOggPlaying(2));
+
+    // Freed with its device: nothing is mixed any more.
+    const auto performance = MusicEngine->Performance;
+    StopAndFreeMusic();
     EXPECT_EQ(MusicEngine, nullptr);
+    EXPECT_TRUE(FAILED(performance->PullMix(mix.data(), 441)));
+    DirectSoundSetBackend(TAudioBackend::Device);
 }
 
 } // namespace
