@@ -146,4 +146,18 @@ void BindEngineServices() {
     CursorServices.GetCursorPos = ::GetCursorPos;
     CursorServices.ClientToScreen = ::ClientToScreen;
     CursorServices.SetCursorPos = ::SetCursorPos;
+
+    // The menu's items: the frame's clock, the display width, the sprites and the sounds. The
+    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound with the pages.
+    MenuServices.PlaySound = [](DWORD flags, int slot) {
+        if (MusicEngine)
+            MusicEngine->PlaySound(flags, slot, nullptr);
+    };
+    MenuServices.ElapsedTime = [] { return Engine->ElapsedTime; };
+    MenuServices.ScreenWidth = [] { return static_cast<std::uint32_t>(Engine->Width); };
+    MenuServices.Sprites = EngineSprites;
+    AppServices.LayoutItem = [](const std::string& placement, const std::string& rows, const std::string& behavior) {
+        Menu->LayoutItem(placement, rows, behavior);
+    };
+    AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
 }

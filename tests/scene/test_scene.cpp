@@ -12,7 +12,6 @@
 
 namespace {
 
-IDirect3D8* MakeRecording() { return D3D8CreateRecordingObject(1280, 1024, D3DFMT_X8R8G8B8); }
 
 int Resets(IDirect3DDevice8* device) {
     auto* calls = D3D8RecordedCalls(device);
@@ -80,10 +79,9 @@ protected:
         win32::ResetForTests();
         win32::SetClockSource(&clock);
         win32::SetOffscreenWindows(true);
-        D3D8SetFactoryForTests(MakeRecording);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};  // 1280 x 1024, 32 bits
     }
     void TearDown() override {
-        D3D8SetFactoryForTests(nullptr);
         win32::ResetForTests();
     }
 
