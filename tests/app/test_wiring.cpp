@@ -240,7 +240,7 @@ protected:
         AppTest::SetUp();
         win32::ResetForTests();
         win32::SetOffscreenWindows(true);
-        D3D8SetFactoryForTests([] { return D3D8CreateRecordingObject(1280, 1024, D3DFMT_X8R8G8B8); });
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{1280, 1024, D3DFMT_X8R8G8B8, true};
         win32::SetMessageBoxSink([this](const std::string& text, const std::string&, UINT) {
             boxes.push_back(text);
             return IDOK;
@@ -269,7 +269,7 @@ protected:
         CheckSystem = nullptr;
         EffectsServices = TEffectsServices{};
         CursorServices = TCursorServices{};
-        D3D8SetFactoryForTests(nullptr);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};
         win32::ResetForTests();
         AppTest::TearDown();
     }
