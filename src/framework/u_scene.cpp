@@ -184,7 +184,17 @@ HRESULT TBasisScene::CreateEnvironment(HINSTANCE instance) {
             ReleaseD3D();
             return E_FAIL;
         }
-        Windowed = CurrentDeviceInfo()->Windowed;
+        TD3DDeviceInfo& chosen = *CurrentDeviceInfo();
+        Windowed = chosen.Windowed;
+        // The scene's own mode fields say what runs: the chosen mode in full screen; a window
+        // keeps its size.
+        Fullscreen = !Windowed;
+        if (Fullscreen && chosen.CurrentMode < chosen.NumModes) {
+            const TD3DModeEntry& m = chosen.Modes[chosen.CurrentMode];
+            Width = m.Width;
+            Height = m.Height;
+            BitDepth = FormatHasBits(m.Format, 16) ? 16 : 32;
+        }
     } else if (!ChooseDevice()) {
         ReleaseD3D();
         return E_FAIL;

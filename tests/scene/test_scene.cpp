@@ -376,7 +376,12 @@ TEST_F(SceneTest, TheChooserDecidesWhenAsked) {
     scene.Width = 1024;
     scene.Height = 768;
     scene.BitDepth = 32;
+    // The player goes on with what the chooser shows ("Weiter").
+    win32::TScriptedEvents script(&clock);
+    script.MouseButton(1, true, 56, 195).MouseButton(1, false, 56, 195);
+    win32::SetScriptedEvents(&script);
     ASSERT_EQ(scene.CreateEnvironment(nullptr), S_OK);
+    win32::SetScriptedEvents(nullptr);
     EXPECT_TRUE(scene.Windowed);
     EXPECT_EQ(scene.PresentParams.Windowed, TRUE);
     scene.CleanupEnvironment();
