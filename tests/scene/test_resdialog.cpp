@@ -337,8 +337,9 @@ TEST_F(ChooserWindow, CancelCloseAndQuitLeaveWithoutAChoice) {
         MSG m;
         const bool quit = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT;
         EXPECT_EQ(quit, r.quitAfter) << "a request to end stays for the next loop";
-        if (quit)
+        if (quit) {
             EXPECT_EQ(m.wParam, 3u) << "with its exit code";
+        }
         win32::ResetForTests();
         win32::SetOffscreenWindows(true);
     }
