@@ -86,7 +86,7 @@ bool ReflectionTargetReady = false;
 IDirect3DSurface8* SavedRenderTarget = nullptr;
 IDirect3DSurface8* SavedDepthSurface = nullptr;
 
-D3DLIGHT8 SceneLight{};
+TSceneLight SceneLight;
 bool ReflectionOn = false, ReflectSkyBox = false, ReflectGround = false, ReflectAddOns = false,
      ReflectSocket = false;
 float ReflectionBlend = 0.0f;
@@ -99,6 +99,15 @@ std::string PlayerName;
 std::string SavedPlayerName;
 bool NameEntryActive = false;
 bool NameEntryEscaped = false;
+
+std::uint8_t CurrentLevelSet = 0;
+std::int16_t CurrentLevel = 0;
+bool OnlyDefaultGraphics = false;
+std::uint8_t LevelPictureNumber = 0;
+std::array<float, kLevelSlots> RecordHeights{};
+std::array<std::uint8_t, kLevelSlots> RecordStones{};
+std::array<std::uint16_t, kLevelSlots> RecordPoints{};
+std::array<std::string, kLevelSlots> RecordNames{};
 
 TAppServices AppServices;
 std::array<std::function<void()>, fhCount> FrameHandlers;
@@ -187,6 +196,18 @@ void ResetVariables() {
     PlayerName.clear();
     SavedPlayerName.clear();
     NameEntryActive = NameEntryEscaped = false;
+    SceneLight = TSceneLight{};
+    ReflectionOn = ReflectSkyBox = ReflectGround = ReflectAddOns = ReflectSocket = false;
+    ReflectionBlend = 0.0f;
+    ReflectionSize = 0;
+    CurrentLevelSet = 0;
+    CurrentLevel = 0;
+    OnlyDefaultGraphics = false;
+    LevelPictureNumber = 0;
+    RecordHeights.fill(0.0f);
+    RecordStones.fill(0);
+    RecordPoints.fill(0);
+    RecordNames.fill(std::string());
     AppServices = TAppServices{};
     for (auto& h : FrameHandlers)
         h = nullptr;

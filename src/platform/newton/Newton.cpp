@@ -983,3 +983,15 @@ void NewtonCollisionCalculateAABB(const NewtonCollision* collision, float* minPo
 }
 
 int NewtonLiveCollisionCount() { return liveCollisions.load(); }
+
+NewtonMaterialPairDefaults NewtonMaterialGetPairDefaults(const NewtonWorld* world, int id0, int id1) {
+    const PairData& p = world ? world->Pair(id0, id1) : kDefaultPair;
+    NewtonMaterialPairDefaults d;
+    d.collidable = p.collidable ? 1 : 0;
+    d.staticFriction = p.staticFriction;
+    d.kineticFriction = p.kineticFriction;
+    d.elasticity = p.elasticity;
+    d.softness = p.softness;
+    d.userData = p.hasCallback ? p.userData : nullptr;
+    return d;
+}
