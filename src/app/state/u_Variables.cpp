@@ -108,6 +108,12 @@ std::array<float, kLevelSlots> RecordHeights{};
 std::array<std::uint8_t, kLevelSlots> RecordStones{};
 std::array<std::uint16_t, kLevelSlots> RecordPoints{};
 std::array<std::string, kLevelSlots> RecordNames{};
+std::int16_t FirstLevel = 100;
+std::int16_t LastLevel = 0;
+std::uint8_t UnlockedLevel = 3;
+bool FirstStart = true;
+bool StartAfterManual = false;
+bool TangramTarget = false;
 
 TAppServices AppServices;
 std::array<std::function<void()>, fhCount> FrameHandlers;
@@ -208,6 +214,12 @@ void ResetVariables() {
     RecordStones.fill(0);
     RecordPoints.fill(0);
     RecordNames.fill(std::string());
+    FirstLevel = 100;
+    LastLevel = 0;
+    UnlockedLevel = 3;
+    FirstStart = true;
+    StartAfterManual = false;
+    TangramTarget = false;
     AppServices = TAppServices{};
     for (auto& h : FrameHandlers)
         h = nullptr;
