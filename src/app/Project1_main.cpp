@@ -3,6 +3,8 @@
 #include "Project1.h"
 
 #include "u_CheckSystem.h"
+#include "u_MainGame.h"
+#include "u_MainGame_round.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
 #include "u_music.h"
@@ -12,6 +14,7 @@
 #include "u_Effects.h"
 #include "u_SkyBox.h"
 #include "u_camera.h"
+#include "u_input.h"
 
 #include "audio/mmsystem.h"
 #include "win32/win32.h"
@@ -146,6 +149,54 @@ void BindEngineServices() {
     ScreenServices.UpdateAspectRatio = [] { return CheckSystem->UpdateAspectRatio(); };
 }
 
+// The play screens' handlers in the dispatcher, and what the round needs from the music engine
+// and the input engine.
+void BindGameServices() {
+    FrameHandlers[fhPlay] = TMainGame::PlayFrame;
+    FrameHandlers[fhBigHint] = TMainGame::BigHintFrame;
+    FrameHandlers[fhLevelTransition] = TMainGame::LevelTransitionFrame;
+    FrameHandlers[fhEnterGame] = TMainGame::EnterGameFrame;
+    FrameHandlers[fhLeaveGame] = TMainGame::LeaveGameFrame;
+
+    constexpr DWORD kGameSoundFlags = 0x4080;  // a secondary segment with default timing
+    PlayServices.PlaySound = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlaySound(kGameSoundFlags, slot, nullptr);
+    };
+    PlayServices.StopSound = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->StopSound(slot);
+    };
+    PlayServices.IsSoundPlaying = [](int slot) { return MusicEngine && MusicEngine->IsSoundPlaying(slot); };
+    PlayServices.SetSoundRepeats = [](int repeats, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetSoundRepeats(repeats, slot);
+    };
+    PlayServices.PlayOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlayOgg(slot);
+    };
+    PlayServices.IsOggPlaying = [](int slot) { return MusicEngine && MusicEngine->IsOggPlaying(slot); };
+    PlayServices.StopOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->StopOgg(slot);
+    };
+    PlayServices.UpdateInput = [] {
+        if (Engine && Engine->Input)
+            Engine->Input->Update();
+    };
+    PlayServices.KeyDown = [](int code) { return Engine && Engine->Input && Engine->Input->KeyDown(code); };
+    PlayServices.MouseButton = [](int button) {
+        return Engine && Engine->Input && Engine->Input->MouseButton(button);
+    };
+    PlayServices.MouseDX = [] { return Engine && Engine->Input ? Engine->Input->MouseDX() : 0.0f; };
+    PlayServices.MouseDY = [] { return Engine && Engine->Input ? Engine->Input->MouseDY() : 0.0f; };
+    PlayServices.KeepCursorInWindow = [] {
+        if (Cursor)
+            Cursor->ConfineToWindow();
+    };
+}
+
 } // namespace
 
 void CreateControllers() {
@@ -155,6 +206,7 @@ void CreateControllers() {
     Effects = new TEffects;
     SkyBox = new TSkyBox;
     Menu = new TMenu;
+    MainGame = new TMainGame;
     Cursor = new TCursor;
     // The cursor sits where the mouse messages last put the pointer and draws the loaded cursor
     // picture; the transitions read the frame tick, the page left and the design scale. Their
@@ -171,6 +223,7 @@ void CreateControllers() {
 
 void MainProgram() {
     BindSystemServices();
+    BindGameServices();
 
     // 1. One instance only; nothing else exists yet.
     {
