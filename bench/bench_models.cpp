@@ -2,6 +2,7 @@
 // bytes in the same run, plus the whole model build (geometry, normals, buffers on the recording
 // device). Prints the per-pass times and their ratio after the table:
 //   ours_read_ms=<ms> assimp_read_ms=<ms> ours_over_assimp=<ratio> model_build_ms=<ms>
+#include "qd_engine.h"
 #include "u_qd3dsloader.h"
 #include "u_qdmodel.h"
 
@@ -80,8 +81,11 @@ void BM_ModelBuild(benchmark::State& state) {
     p.Windowed = 1;
     IDirect3DDevice8* device = nullptr;
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
-    const TModelEngineLink saved = ModelEngine;
-    ModelEngine.Device = &device;
+    TQDEngine* const saved = Engine;
+    TQDEngine engine;  // the models are built on the engine's device
+    device->AddRef();
+    engine.Device = device;
+    Engine = &engine;
     for (auto _ : state) {
         for (const vcl::Bytes& b : DemoModels()) {
             vcl::TMemoryStream s(b);
@@ -91,7 +95,7 @@ void BM_ModelBuild(benchmark::State& state) {
         }
         D3D8RecordedCalls(device)->clear();
     }
-    ModelEngine = saved;
+    Engine = saved;
     device->Release();
     d3d->Release();
 }

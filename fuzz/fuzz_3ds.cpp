@@ -1,6 +1,7 @@
 // The 3DS reader on arbitrary bytes: it either refuses the data or returns a scene whose counts
 // match its arrays and whose faces name existing vertices; such a scene then builds a model on
 // the recording device.
+#include "qd_engine.h"
 #include "u_qd3dsloader.h"
 #include "u_qdmodel.h"
 
@@ -47,7 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         D3D8CreateRecordingObject()->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &d);
         return d;
     }();
-    ModelEngine.Device = &device;
+    // The models are built on the engine's device; the engine lives as long as the process.
+    static TQDEngine* const engine = [] {
+        auto* e = new TQDEngine;
+        e->Device = device;
+        return e;
+    }();
+    Engine = engine;
     TQDModel built;
     if (built.BuildFromScene(model, false) != S_OK)
         __builtin_trap();  // a scene the reader accepted always builds

@@ -1,6 +1,7 @@
 // The settings readers over any "FIRSTINT.CFG" and "DEFRESO.TXT": whatever the file holds, the chosen mode is one
 // of the offered ones and every value stays within what the menu can show.
 #include "u_CheckSystem.h"
+#include "u_Encrypt.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
 

@@ -2,6 +2,7 @@
 
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
+#include "u_Encrypt.h"
 #include "u_Variables.h"
 #include "u_music.h"
 
@@ -30,8 +31,7 @@ std::string ExecutableFolder() {
 // The working folder cannot be entered: the program cannot read a single file.
 void FolderError(const std::string& folder) {
     ShowSystemMessage("The folder " + folder + " cannot be opened.\r\n\r\nProgram terminates...", msError);
-    if (AppServices.EndProcess)
-        AppServices.EndProcess(1);
+    AppServices.EndProcess(1);
 }
 
 } // namespace
@@ -77,22 +77,19 @@ void RunStartupChecks() {
     CheckSystem->BuildDisplayModeList(640, 480, 1600, 1200, 16, 32, true);
     if (!CheckSystem->CheckFileList("FILELIST.TXT")) {
         ShowSystemMessage("some files are missing!   \r\nProgram terminates...", msError);
-        if (AppServices.EndProcess)
-            AppServices.EndProcess(1);
+        AppServices.EndProcess(1);
     }
 }
 
 void ExitCleanup() {
     DisplayModes.Clear();
-    if (AppServices.StopAndFreeMusic)
-        AppServices.StopAndFreeMusic();
+    AppServices.StopAndFreeMusic();
     MusicEngine = nullptr;
     if (Menu)
         Menu->SaveSettings();
-    if (LoadingStep >= kLoadingFinished && AppServices.SaveConfigAtExit)
+    if (LoadingStep >= kLoadingFinished)
         AppServices.SaveConfigAtExit();
-    if (AppServices.FreeGameObjects)
-        AppServices.FreeGameObjects();
+    AppServices.FreeGameObjects();
 }
 
 void ChooseStencil(const std::function<bool()>& checkDisplaySupport, const std::function<void(int)>& setMinStencilBits) {

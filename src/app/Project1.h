@@ -5,11 +5,29 @@
 #include <functional>
 #include <string>
 
+// The engine window's caption, also the title of the program's message boxes.
+constexpr const char* kProgramCaption = "Cairnfall";
+
 // The program's entry; it does not return (the process ends inside it).
 [[noreturn]] void MainProgram();
 
-// Makes the controller objects, kept for the life of the process, and points the cursor and the
-// transitions at the shared state they read.
+// Ends the process with Status; once the engine exists its device and window go first, so the
+// desktop is left as it was.
+[[noreturn]] void EndProgram(int Status);
+
+// The wiring (the only place that binds services): the checks' system services, the process
+// end, the music stops and the tick count before anything else runs; the engine's services
+// (frame clock, screen modes, sprite draws of the transitions and the cursor, the device
+// callbacks) once Engine exists.
+void BindSystemServices();
+void BindEngineServices();
+// The play screens' handlers in the dispatcher and the round's sound, music and input services.
+void BindGameServices();
+
+// Set when the start-up checks refused the graphics runtime and asked the application to end.
+extern bool StartupRefused;
+
+// Makes the controller objects, kept for the life of the process.
 void CreateControllers();
 
 void RunStartupChecks();

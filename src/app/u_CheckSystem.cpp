@@ -1,5 +1,6 @@
 #include "u_CheckSystem.h"
 
+#include "u_Encrypt.h"
 #include "u_Variables.h"
 
 #include "vcl/Exceptions.h"
@@ -32,16 +33,6 @@ std::string Lines(std::initializer_list<const char*> lines) {
     return text;
 }
 
-void EndProcess(int status) {
-    if (AppServices.EndProcess)
-        AppServices.EndProcess(status);
-}
-
-void PostQuit() {
-    if (SystemServices.PostQuit)
-        SystemServices.PostQuit();
-}
-
 std::string Digits(std::uint32_t value, std::size_t width) {
     std::string s = std::to_string(value);
     if (s.size() < width)
@@ -51,13 +42,7 @@ std::string Digits(std::uint32_t value, std::size_t width) {
 
 } // namespace
 
-void ShowSystemMessage(const std::string& text, TMessageStyle style) {
-    if (SystemServices.ShowMessage) {
-        SystemServices.ShowMessage(text, style);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
+void ShowSystemMessage(const std::string& text, TMessageStyle style) { SystemServices.ShowMessage(text, style); }
 
 std::string ScreenCode(std::uint32_t depth, std::uint32_t width, std::uint32_t height) {
     return Digits(depth, 2) + Digits(width, 4) + Digits(height, 4);
@@ -84,16 +69,14 @@ float AspectFor(bool fullscreen, std::uint32_t desktopWidth, std::uint32_t deskt
 }
 
 bool TCheckSystem::IsAlreadyRunning() {
-    return SystemServices.AnotherInstanceRuns && SystemServices.AnotherInstanceRuns();
+    return SystemServices.AnotherInstanceRuns();
 }
 
 void TCheckSystem::CheckDirectXVersion() {
-    TRegistryAnswer answer;
-    if (SystemServices.ReadRegistry)
-        answer = SystemServices.ReadRegistry("\\Software\\Microsoft\\DirectX", "version");
+    const TRegistryAnswer answer = SystemServices.ReadRegistry("\\Software\\Microsoft\\DirectX", "version");
     if (!answer.KeyOpened) {
         ShowSystemMessage(Lines({"DirectX not found.", "Please Install.", "", "Program terminates...   "}), msError);
-        PostQuit();
+        SystemServices.PostQuit();
         return;
     }
     // A plain character-by-character comparison, as the version strings sort.
@@ -101,31 +84,31 @@ void TCheckSystem::CheckDirectXVersion() {
         ShowSystemMessage(Lines({"You are using an old", "version of DirectX.", "", "You need to update to   ",
                                  "DirectX 8.1.", "", "Program terminates..."}),
                           msWarning);
-        PostQuit();
+        SystemServices.PostQuit();
     }
 }
 
 bool TCheckSystem::HasSoundDevice() {
-    return SystemServices.WaveOutDeviceCount && SystemServices.WaveOutDeviceCount() > 0;
+    return SystemServices.WaveOutDeviceCount() > 0;
 }
 
 void TCheckSystem::BuildDisplayModeList(std::int32_t minWidth, std::int32_t minHeight, std::int32_t maxWidth,
                                         std::int32_t maxHeight, std::int32_t minDepth, std::int32_t maxDepth,
                                         bool only43) {
-    const int bits = SystemServices.DesktopBitsPerPixel ? SystemServices.DesktopBitsPerPixel() : 32;
+    const int bits = SystemServices.DesktopBitsPerPixel();
     // A desktop of 8 bits per channel counts as 32 bits, however it is packed.
     DesktopDepth = static_cast<std::uint16_t>(bits == 24 ? 32 : bits);
 
-    const TModeSource source = SystemServices.EnumerateModes ? SystemServices.EnumerateModes() : TModeSource{};
+    const TModeSource source = SystemServices.EnumerateModes();
     if (!source.HasDirect3D) {
         ShowSystemMessage(Lines({"Error initiating Direct3D.", "Please check your DirectX Version !"}), msPlain);
-        EndProcess(kFailedCheck);
+        AppServices.EndProcess(kFailedCheck);
         return;
     }
     DisplayModes.Clear();
     if (source.Modes.empty()) {
         ShowSystemMessage(Lines({"Can`t init HAL-modes.", "Program terminates!"}), msPlain);
-        EndProcess(kFailedCheck);
+        AppServices.EndProcess(kFailedCheck);
         return;
     }
 
@@ -163,7 +146,7 @@ void TCheckSystem::BuildDisplayModeList(std::int32_t minWidth, std::int32_t minH
         ShowSystemMessage(
             Lines({"Error reading resolutions.", "Please reboot your PC", "and try again.", "", "Program terminates..."}),
             msError);
-        EndProcess(kFailedCheck);
+        AppServices.EndProcess(kFailedCheck);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "d3d8/d3d8.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,22 +34,25 @@ struct TModeSource {
     std::vector<TModeEntry> Modes;      // adapter 0, device 0, in table order
 };
 
-// How the checks reach the system. The program entry binds them to the window, registry,
-// audio and graphics layers; tests bind fakes. Message texts are Windows-1252, lines joined
-// with CR LF.
+// How the checks reach the system. Every entry does nothing or answers "nothing there" (a
+// message goes to standard error, a desktop counts as 32 bits) until the program's wiring binds
+// it to the window, registry, audio and graphics layers; tests bind fakes the same way. Message
+// texts are Windows-1252, lines joined with CR LF.
 struct TSystemServices {
-    std::function<void(const std::string& text, TMessageStyle style)> ShowMessage;
-    std::function<void()> Beep;
-    std::function<void()> PostQuit;                  // ask the application to end
-    std::function<bool()> AnotherInstanceRuns;
-    std::function<TRegistryAnswer(const std::string& key, const std::string& value)> ReadRegistry;
-    std::function<int()> WaveOutDeviceCount;
-    std::function<int()> DesktopBitsPerPixel;
-    std::function<TModeSource()> EnumerateModes;
+    std::function<void(const std::string& text, TMessageStyle style)> ShowMessage =
+        [](const std::string& text, TMessageStyle) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    std::function<void()> Beep = [] {};
+    std::function<void()> PostQuit = [] {};  // ask the application to end
+    std::function<bool()> AnotherInstanceRuns = [] { return false; };
+    std::function<TRegistryAnswer(const std::string& key, const std::string& value)> ReadRegistry =
+        [](const std::string&, const std::string&) { return TRegistryAnswer{}; };
+    std::function<int()> WaveOutDeviceCount = [] { return 0; };
+    std::function<int()> DesktopBitsPerPixel = [] { return 32; };
+    std::function<TModeSource()> EnumerateModes = [] { return TModeSource{}; };
 };
 extern TSystemServices SystemServices;
 
-// Shows a message through SystemServices (standard error when nothing is bound).
+// Shows a message through SystemServices.
 void ShowSystemMessage(const std::string& text, TMessageStyle style);
 
 // The ten-character code of a display mode: depth "16"/"32" (fullscreen) or "99" (window), then
@@ -108,6 +112,10 @@ public:
     // its field of view and the planes 5 and 400; returns whether the desktop is wide.
     bool UpdateAspectRatio();
 };
+
+// Gives the camera the aspect with its own field of view and the planes 5 and 400 (nothing while
+// there is no camera).
+void SetCameraAspect(float aspect);
 
 // Releases the reflection render target and the surfaces saved during the reflection pass.
 void ReleaseReflectionTarget();

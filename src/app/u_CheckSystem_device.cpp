@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr float kNearPlane = 5.0f;
+constexpr float kFarPlane = 400.0f;
+
 template <typename T>
 void ReleaseInto(T*& p) {
     if (p) {
@@ -124,14 +127,11 @@ int DesktopBitsOfFirstAdapter() {
 }
 
 void TCheckSystem::CheckMultiSampleTypes() {
-    if (!Engine || Engine->Graphics.NumAdapters == 0)
+    const TD3DDeviceInfo* device = Engine ? Engine->CurrentDeviceInfo() : nullptr;
+    if (!device)
         return;
-    const TD3DAdapterInfo& adapter = Engine->Graphics.Adapters[Engine->Graphics.CurrentAdapter];
-    if (adapter.NumDevices == 0)
-        return;
-    const TD3DDeviceInfo& device = adapter.Devices[adapter.CurrentDevice];
-    CheckMultiSampleTypes(Engine->D3D, Engine->Graphics.CurrentAdapter, device.DeviceType, Engine->BackBufferDesc.Format,
-                          device.Modes[device.CurrentMode].DepthStencilFormat);
+    CheckMultiSampleTypes(Engine->D3D, Engine->Graphics.CurrentAdapter, device->DeviceType,
+                          Engine->BackBufferDesc.Format, device->Modes[device->CurrentMode].DepthStencilFormat);
 }
 
 void TCheckSystem::CreateReflectionTarget(std::uint16_t size) {
@@ -143,8 +143,11 @@ bool TCheckSystem::UpdateAspectRatio() {
     if (!Engine)
         return false;
     bool wide = false;
-    const float aspect = AspectFor(Engine->Fullscreen, DesktopWidth, DesktopHeight, Engine->Width, Engine->Height, wide);
-    if (Camera)
-        Camera->SetProjection(Camera->Fov, aspect, 5.0f, 400.0f);
+    SetCameraAspect(AspectFor(Engine->Fullscreen, DesktopWidth, DesktopHeight, Engine->Width, Engine->Height, wide));
     return wide;
+}
+
+void SetCameraAspect(float aspect) {
+    if (Camera)
+        Camera->SetProjection(Camera->Fov, aspect, kNearPlane, kFarPlane);
 }

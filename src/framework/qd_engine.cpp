@@ -53,13 +53,9 @@ TQDEngine::TQDEngine() {
     WaitNow = LastCount;
     ElapsedTime = 0.0f;
     D3DXMatrixIdentity(&WorldMatrix);
-    // Pictures are made on this engine's device.
-    TextureDeviceCell = &Device;
 }
 
 TQDEngine::~TQDEngine() {
-    if (TextureDeviceCell == &Device)
-        TextureDeviceCell = nullptr;
     if (OverlayVB)
         OverlayVB->Release();
     OverlayVB = nullptr;

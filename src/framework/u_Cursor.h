@@ -9,28 +9,22 @@
 #include "win32/wintypes.h"
 
 #include <cstdint>
+#include <functional>
 
-// The window as the cursor needs it: the engine's full-screen flag, main window, client
-// rectangle and display size.
-struct TCursorWindow {
-    bool Fullscreen = false;
-    HWND Window = nullptr;
-    RECT ClientRect{};
-    DWORD Width = 0;
-    DWORD Height = 0;
+// What the cursor needs from the sprite engine and the window layer. Every entry does nothing
+// (or reports failure) until the program's wiring binds it; tests bind fakes the same way. The
+// pointer position and the picture are the shared globals MouseState and CursorTexture, the
+// window is the engine's.
+struct TCursorServices {
+    std::function<void(WORD x, WORD y, const TQDTexture& Texture, D3DCOLOR Color)> DrawSprite =
+        [](WORD, WORD, const TQDTexture&, D3DCOLOR) {};
+    std::function<void(WORD x, WORD y, float W, float H, const TQDTexture& Texture, bool AsFactors, D3DCOLOR Color)>
+        DrawSpriteSized = [](WORD, WORD, float, float, const TQDTexture&, bool, D3DCOLOR) {};
+    std::function<BOOL(POINT* Point)> GetCursorPos = [](POINT*) -> BOOL { return 0; };
+    std::function<BOOL(HWND Window, POINT* Point)> ClientToScreen = [](HWND, POINT*) -> BOOL { return 0; };
+    std::function<BOOL(int X, int Y)> SetCursorPos = [](int, int) -> BOOL { return 0; };
 };
-
-// The two sprite draws the cursor uses, as the sprite engine offers them (positions in pixels).
-class TCursorSprites {
-public:
-    virtual ~TCursorSprites() = default;
-    virtual void DrawSprite(WORD x, WORD y, const TQDTexture& Texture, D3DCOLOR Color) = 0;
-    virtual void DrawSpriteSized(WORD x, WORD y, float W, float H, const TQDTexture& Texture, bool AsFactors,
-                                 D3DCOLOR Color) = 0;
-};
-
-// The engine's sprite engine (nothing while the engine has none).
-TCursorSprites& EngineSprites();
+extern TCursorServices CursorServices;
 
 class TCursor {
 public:
@@ -44,19 +38,6 @@ public:
     /// @brief In windowed mode, a pointer outside the client area (its edges count as inside)
     /// is put back in the middle of it. Nothing in full screen.
     void ConfineToWindow();
-
-    // Where the cursor gets what it works with. The application points PointerPosition (the
-    // pointer in client pixels, kept from mouse messages: MouseState.X, .Y) and Picture
-    // (CursorTexture; none draws nothing) at its shared state when it creates the cursor.
-    // Sprites and SceneWindow are the engine's, the pointer calls the window layer's, unless a
-    // test puts its own in.
-    POINT (*PointerPosition)() = nullptr;
-    const TQDTexture* (*Picture)() = nullptr;
-    TCursorSprites* Sprites = nullptr;
-    TCursorWindow (*SceneWindow)() = nullptr;
-    BOOL (*GetCursorPos)(POINT* Point) = nullptr;
-    BOOL (*ClientToScreen)(HWND Window, POINT* Point) = nullptr;
-    BOOL (*SetCursorPos)(int X, int Y) = nullptr;
 };
 
 // The one cursor, created at start-up.

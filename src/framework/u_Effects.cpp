@@ -2,6 +2,7 @@
 
 #include "qd_engine.h"
 #include "u_Encrypt.h"
+#include "u_Variables.h"
 
 #include "vcl/Cp1252.h"
 #include "vcl/Numbers.h"
@@ -15,7 +16,7 @@ std::uint32_t EffectDuration = 0;
 std::uint32_t ProgressMax = 0;
 std::string BackgroundFileName;
 
-TEffectsShared EffectsShared;
+TEffectsServices EffectsServices;
 TEffects* Effects = nullptr;
 
 namespace {
@@ -26,8 +27,6 @@ constexpr D3DCOLOR kOpaque = 0xFFFFFFFF;
 // The progress ranges of the four kinds (the smear's is the design height).
 constexpr std::uint32_t kRotationRange = 900;  // tenths of a degree
 constexpr std::uint32_t kFadeRange = 255;
-constexpr std::uint16_t kDefaultDesignWidth = 800;
-constexpr std::uint16_t kDefaultDesignHeight = 600;
 
 D3DCOLOR White(std::int64_t alpha) {
     return (static_cast<D3DCOLOR>(std::clamp<std::int64_t>(alpha, 0, 255)) << 24) | 0x00FFFFFFu;
@@ -36,29 +35,20 @@ D3DCOLOR White(std::int64_t alpha) {
 // Sprite positions are unsigned 16-bit pixels.
 std::int32_t Pixel(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
 
-std::uint32_t NowTick() { return EffectsShared.NowTicks ? *EffectsShared.NowTicks : 0; }
-float ScaleX() { return EffectsShared.ScaleX ? *EffectsShared.ScaleX : 1.0f; }
-float ScaleY() { return EffectsShared.ScaleY ? *EffectsShared.ScaleY : 1.0f; }
-// A design size of 0 falls back to the default, so nothing divides by it.
+// A design size of 0 falls back to the default one, so nothing divides by it.
 std::uint16_t DesignWidth() {
-    return EffectsShared.DesignWidth && *EffectsShared.DesignWidth ? *EffectsShared.DesignWidth : kDefaultDesignWidth;
+    return DisplaySettings.DesignWidth ? DisplaySettings.DesignWidth : TDisplaySettings{}.DesignWidth;
 }
 std::uint16_t DesignHeight() {
-    return EffectsShared.DesignHeight && *EffectsShared.DesignHeight ? *EffectsShared.DesignHeight
-                                                                     : kDefaultDesignHeight;
+    return DisplaySettings.DesignHeight ? DisplaySettings.DesignHeight : TDisplaySettings{}.DesignHeight;
 }
 float ScreenWidth() { return Engine ? static_cast<float>(Engine->Width) : 0.0f; }
 float ScreenHeight() { return Engine ? static_cast<float>(Engine->Height) : 0.0f; }
 
-TEffectsSprites* Sprites() {
-    static TSpriteEngineDraws engineSprites;
-    return EffectsShared.Sprites ? EffectsShared.Sprites : &engineSprites;
-}
-
 // The picture stretched over the whole screen.
 void DrawFullScreen(const TQDTexture* t, D3DCOLOR color) {
-    if (t && Sprites())
-        Sprites()->DrawSpriteSized(0, 0, ScreenWidth(), ScreenHeight(), *t, false, color);
+    if (t)
+        EffectsServices.DrawSpriteSized(0, 0, ScreenWidth(), ScreenHeight(), *t, false, color);
 }
 
 // The progress of the running transition from its first drawn frame on; a duration of 0 is
@@ -66,7 +56,7 @@ void DrawFullScreen(const TQDTexture* t, D3DCOLOR color) {
 std::int64_t Progress() {
     if (EffectDuration == 0)
         return ProgressMax;
-    const std::uint32_t elapsed = NowTick() - EffectStartTick;
+    const std::uint32_t elapsed = NowTicks - EffectStartTick;
     return vcl::Round(static_cast<double>(ProgressMax) / static_cast<double>(EffectDuration) *
                       static_cast<double>(elapsed));
 }
@@ -75,7 +65,7 @@ std::int64_t Progress() {
 // drawn as a later frame (only a zero duration does: it ends in this very frame).
 bool FirstFrame(std::uint32_t range) {
     ProgressMax = range;
-    EffectStartTick = NowTick();
+    EffectStartTick = NowTicks;
     return EffectDuration == 0;
 }
 
@@ -95,7 +85,7 @@ void TEffects::StartTransition(const std::string& FileName, std::uint8_t Kind, s
     if (!Force && vcl::UpperCaseAscii(FileName) == vcl::UpperCaseAscii(BackgroundFileName))
         return;
 
-    TQDTexture* next = EffectsShared.NextBackgroundTexture;
+    TQDTexture* next = NextBackgroundTexture;
     if (vcl::FileExists("GRAPHICS\\" + FileName)) {
         if (next)
             LoadTexture("GRAPHICS\\" + FileName, 0, 1, *next, 1, FileCipherKey, false, true);
@@ -129,8 +119,8 @@ void TEffects::DrawTransition(std::uint8_t A, bool B, bool C) {
 }
 
 void TEffects::FinishTransition() {
-    TQDTexture* background = EffectsShared.BackgroundTexture;
-    const TQDTexture* next = EffectsShared.NextBackgroundTexture;
+    TQDTexture* background = BackgroundTexture;
+    const TQDTexture* next = NextBackgroundTexture;
     if (EffectType != 0 && background && next && background != next) {
         const D3DFORMAT format = background->Format;  // the format is not taken over
         *background = *next;                           // shares the texture, counted
@@ -148,26 +138,26 @@ void TEffects::SmearWipe() {
         FinishTransition();
         return;
     }
-    const TQDTexture* next = EffectsShared.NextBackgroundTexture;
+    const TQDTexture* next = NextBackgroundTexture;
     if (!next)
         return;
     DrawFullScreen(next, kOpaque);
     // The band above the rising picture repeats its top row. The row stays inside the picture
     // even when it is much shorter than the design height.
     const std::int64_t h = next->Height;
-    if (h <= 0 || next->Width <= 0 || !Sprites())
+    if (h <= 0 || next->Width <= 0)
         return;
     std::int64_t row = h - vcl::Round(static_cast<double>(h) * static_cast<double>(p) / designHeight);
     row = std::clamp<std::int64_t>(row, 1, h);
     const RECT source{0, static_cast<LONG>(row - 1), static_cast<LONG>(next->Width), static_cast<LONG>(row)};
-    Sprites()->DrawSpriteRectSized(0, 0, static_cast<float>(vcl::Round(DesignWidth() * ScaleX())),
-                                   static_cast<float>(vcl::Round((designHeight - p) * ScaleY())), source, *next,
-                                   false, kOpaque);
+    EffectsServices.DrawSpriteRectSized(0, 0, static_cast<float>(vcl::Round(DesignWidth() * ScaleX)),
+                                        static_cast<float>(vcl::Round((designHeight - p) * ScaleY)), source, *next,
+                                        false, kOpaque);
 }
 
 void TEffects::CornerRotate(std::uint8_t A, bool B, bool C) {
-    const TQDTexture* background = EffectsShared.BackgroundTexture;
-    const TQDTexture* next = EffectsShared.NextBackgroundTexture;
+    const TQDTexture* background = BackgroundTexture;
+    const TQDTexture* next = NextBackgroundTexture;
     if (ProgressMax == 0 && !FirstFrame(kRotationRange)) {
         DrawFullScreen(background, kOpaque);
         return;
@@ -195,20 +185,20 @@ void TEffects::CornerRotate(std::uint8_t A, bool B, bool C) {
     const TQDTexture* moving = B ? background : next;
     const float angle = static_cast<float>(B ? p / 10 : 90 - p / 10);
     DrawFullScreen(still, kOpaque);
-    if (moving && Sprites()) {
+    if (moving) {
         const RECT source{0, 0, static_cast<LONG>(moving->Width), static_cast<LONG>(moving->Height)};
-        Sprites()->DrawSpriteRotatedSigned(0, 0, ScreenWidth(), ScreenHeight(), source, *moving, angle, cx, cy, 1,
-                                           0, false, White(B ? 255 - u : u));
+        EffectsServices.DrawSpriteRotatedSigned(0, 0, ScreenWidth(), ScreenHeight(), source, *moving, angle, cx, cy,
+                                                1, 0, false, White(B ? 255 - u : u));
     }
 }
 
 void TEffects::CrossFade() {
-    const TQDTexture* background = EffectsShared.BackgroundTexture;
-    const bool preview = EffectsShared.PreviousPage && *EffectsShared.PreviousPage == 4;
+    const TQDTexture* background = BackgroundTexture;
+    const TPreviewOverlay overlay = EffectsServices.PreviewOverlay();
     if (ProgressMax == 0 && !FirstFrame(kFadeRange)) {
         DrawFullScreen(background, kOpaque);
-        if (preview)
-            DrawPreviewOverlay(255);
+        if (overlay.Shown)
+            DrawPreviewOverlay(overlay, 255);
         return;
     }
     const std::int64_t p = Progress();
@@ -216,14 +206,14 @@ void TEffects::CrossFade() {
         FinishTransition();
         return;
     }
-    DrawFullScreen(EffectsShared.NextBackgroundTexture, kOpaque);
+    DrawFullScreen(NextBackgroundTexture, kOpaque);
     DrawFullScreen(background, White(255 - p));
-    if (preview)
-        DrawPreviewOverlay(static_cast<BYTE>(255 - p));
+    if (overlay.Shown)
+        DrawPreviewOverlay(overlay, static_cast<BYTE>(255 - p));
 }
 
 void TEffects::FadeCurrent(std::uint8_t A, bool B) {
-    const TQDTexture* background = EffectsShared.BackgroundTexture;
+    const TQDTexture* background = BackgroundTexture;
     if (ProgressMax == 0 && !FirstFrame(kFadeRange)) {
         if (B)
             DrawFullScreen(background, kOpaque);
@@ -239,44 +229,15 @@ void TEffects::FadeCurrent(std::uint8_t A, bool B) {
     DrawFullScreen(background, White(B ? 255 - p : p));
 }
 
-// The level-and-player page's preview picture and its frame, where the menu draws them, so they
-// fade out with the old background. Each picture is drawn from its own rectangle, as the menu
-// does, so the frame does not jump when the fade begins.
-void TEffects::DrawPreviewOverlay(BYTE Alpha) {
-    if (!Sprites())
-        return;
-    const std::int32_t x = Pixel(vcl::Round(250 * ScaleX())), y = Pixel(vcl::Round(104 * ScaleY()));
-    const float w = static_cast<float>(vcl::Round(300 * ScaleX())), h = static_cast<float>(vcl::Round(225 * ScaleY()));
-    for (const TQDTexture* t : {EffectsShared.PreviewTexture, EffectsShared.LargeOverlayTexture}) {
+// The preview picture and its frame where the menu draws them, so they fade out with the old
+// background. Each picture is drawn from its own rectangle, as the menu does, so the frame does
+// not jump when the fade begins.
+void TEffects::DrawPreviewOverlay(const TPreviewOverlay& Overlay, BYTE Alpha) {
+    for (const TQDTexture* t : {PreviewTexture, LargeOverlayTexture}) {
         if (!t || t->Width <= 1 || t->Height <= 1)
             continue;
         const RECT source{0, 0, static_cast<LONG>(t->Width - 1), static_cast<LONG>(t->Height - 1)};
-        Sprites()->DrawSpriteRectSized(x, y, w, h, source, *t, false, White(Alpha));
+        EffectsServices.DrawSpriteRectSized(Overlay.X, Overlay.Y, Overlay.Width, Overlay.Height, source, *t, false,
+                                            White(Alpha));
     }
-}
-
-TQDSpriteEngine* TSpriteEngineDraws::Target() const {
-    if (Cell)
-        return *Cell;
-    return Engine ? Engine->Sprites : nullptr;
-}
-
-void TSpriteEngineDraws::DrawSpriteSized(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& Texture,
-                                         bool AsFactors, D3DCOLOR Color) {
-    if (TQDSpriteEngine* s = Target())
-        s->DrawSpriteSized(x, y, W, H, Texture, AsFactors, Color);
-}
-
-void TSpriteEngineDraws::DrawSpriteRectSized(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
-                                             const TQDTexture& Texture, bool AsFactors, D3DCOLOR Color) {
-    if (TQDSpriteEngine* s = Target())
-        s->DrawSpriteRectSized(x, y, W, H, Rect, Texture, AsFactors, Color);
-}
-
-void TSpriteEngineDraws::DrawSpriteRotatedSigned(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
-                                                 const TQDTexture& Texture, float Angle, std::int32_t cx,
-                                                 std::int32_t cy, std::int8_t Sign, std::int32_t Unused,
-                                                 bool AsFactors, D3DCOLOR Color) {
-    if (TQDSpriteEngine* s = Target())
-        s->DrawSpriteRotatedSigned(x, y, W, H, Rect, Texture, Angle, cx, cy, Sign, Unused, AsFactors, Color);
 }

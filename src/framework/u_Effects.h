@@ -4,13 +4,13 @@
 // inside its sprite batch, until EffectType is back at 0.
 #pragma once
 
-#include "u_surface.h"
 #include "u_texture.h"
 
 #include "d3d8/d3d8types.h"
 #include "win32/wintypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The running transition: 0 none, 1 smear wipe, 2 corner rotation, 3 cross-fade, 4 fade of the
@@ -21,55 +21,36 @@ extern std::uint32_t EffectDuration;    // milliseconds
 extern std::uint32_t ProgressMax;       // the transition's progress range; 0 before its first frame
 extern std::string BackgroundFileName;  // the picture last loaded as next background, without folder
 
-// The three sprite draws the transitions use, as the sprite engine offers them.
-class TEffectsSprites {
-public:
-    virtual ~TEffectsSprites() = default;
-    virtual void DrawSpriteSized(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& Texture,
-                                 bool AsFactors, D3DCOLOR Color) = 0;
-    virtual void DrawSpriteRectSized(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
-                                     const TQDTexture& Texture, bool AsFactors, D3DCOLOR Color) = 0;
-    virtual void DrawSpriteRotatedSigned(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
-                                         const TQDTexture& Texture, float Angle, std::int32_t cx, std::int32_t cy,
-                                         std::int8_t Sign, std::int32_t Unused, bool AsFactors,
-                                         D3DCOLOR Color) = 0;
+// Where the page being left shows its level preview picture and its frame, in screen pixels.
+// The cross-fade fades them out with the old background; nothing when Shown is false.
+struct TPreviewOverlay {
+    bool Shown = false;
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    float Width = 0.0f;
+    float Height = 0.0f;
 };
 
-// The transitions' draws made with the sprite engine held in *Cell, or without a cell with the
-// engine's own (TQDEngine::Sprites); nothing while there is none.
-class TSpriteEngineDraws : public TEffectsSprites {
-public:
-    explicit TSpriteEngineDraws(TQDSpriteEngine* const* Cell = nullptr) : Cell(Cell) {}
-    void DrawSpriteSized(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& Texture,
-                         bool AsFactors, D3DCOLOR Color) override;
-    void DrawSpriteRectSized(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
-                             const TQDTexture& Texture, bool AsFactors, D3DCOLOR Color) override;
-    void DrawSpriteRotatedSigned(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect,
-                                 const TQDTexture& Texture, float Angle, std::int32_t cx, std::int32_t cy,
-                                 std::int8_t Sign, std::int32_t Unused, bool AsFactors, D3DCOLOR Color) override;
-
-private:
-    TQDSpriteEngine* Target() const;
-    TQDSpriteEngine* const* Cell;
+// What the transitions need from the sprite engine and from the menu. Every entry does nothing
+// (or answers "no overlay") until the program's wiring binds it; tests bind fakes the same way.
+// The pictures, the frame tick, the design size and the scale are the shared globals.
+struct TEffectsServices {
+    std::function<void(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& Texture, bool AsFactors,
+                       D3DCOLOR Color)>
+        DrawSpriteSized = [](std::int32_t, std::int32_t, float, float, const TQDTexture&, bool, D3DCOLOR) {};
+    std::function<void(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect, const TQDTexture& Texture,
+                       bool AsFactors, D3DCOLOR Color)>
+        DrawSpriteRectSized = [](std::int32_t, std::int32_t, float, float, const RECT&, const TQDTexture&, bool,
+                                 D3DCOLOR) {};
+    std::function<void(std::int32_t x, std::int32_t y, float W, float H, const RECT& Rect, const TQDTexture& Texture,
+                       float Angle, std::int32_t cx, std::int32_t cy, std::int8_t Sign, std::int32_t Unused,
+                       bool AsFactors, D3DCOLOR Color)>
+        DrawSpriteRotatedSigned = [](std::int32_t, std::int32_t, float, float, const RECT&, const TQDTexture&, float,
+                                     std::int32_t, std::int32_t, std::int8_t, std::int32_t, bool, D3DCOLOR) {};
+    // The menu's preview overlay on the page the player is leaving (PreviousPage).
+    std::function<TPreviewOverlay()> PreviewOverlay = [] { return TPreviewOverlay{}; };
 };
-
-// What the transitions read and write of the program's shared state. The application points
-// these at its globals when it creates the one instance; a test points them at its own.
-struct TEffectsShared {
-    TQDTexture* BackgroundTexture = nullptr;
-    TQDTexture* NextBackgroundTexture = nullptr;
-    TQDTexture* PreviewTexture = nullptr;
-    TQDTexture* LargeOverlayTexture = nullptr;
-    const std::uint32_t* NowTicks = nullptr;
-    const std::uint8_t* PreviousPage = nullptr;
-    const float* ScaleX = nullptr;
-    const float* ScaleY = nullptr;
-    const std::uint16_t* DesignWidth = nullptr;
-    const std::uint16_t* DesignHeight = nullptr;
-    // What the transitions draw with; null draws with the engine's sprite engine.
-    TEffectsSprites* Sprites = nullptr;
-};
-extern TEffectsShared EffectsShared;
+extern TEffectsServices EffectsServices;
 
 class TEffects {
 public:
@@ -102,7 +83,7 @@ private:
     void CornerRotate(std::uint8_t A, bool B, bool C);
     void CrossFade();
     void FadeCurrent(std::uint8_t A, bool B);
-    void DrawPreviewOverlay(BYTE Alpha);
+    void DrawPreviewOverlay(const TPreviewOverlay& Overlay, BYTE Alpha);
 };
 
 // The one instance, created at start-up.

@@ -11,43 +11,12 @@
 #include <cmath>
 #include <cstring>
 
-TModelEngineLink ModelEngine;
-
-IDirect3DDevice8* ModelDevice() {
-    if (ModelEngine.Device)
-        return *ModelEngine.Device;
-    return Engine ? Engine->Device : nullptr;
-}
-
-float ModelElapsedTime() {
-    if (ModelEngine.ElapsedTime)
-        return *ModelEngine.ElapsedTime;
-    return Engine ? Engine->ElapsedTime : 0.0f;
-}
-
-float ModelAppTime() {
-    if (ModelEngine.AppTime)
-        return *ModelEngine.AppTime;
-    return Engine ? Engine->AppTime : 0.0f;
-}
-
-D3DMATRIX* ModelWorldMatrix() {
-    if (ModelEngine.WorldMatrix)
-        return ModelEngine.WorldMatrix;
-    return Engine ? &Engine->WorldMatrix : nullptr;
-}
-
-UINT ModelBackBufferWidth() {
-    if (ModelEngine.BackBufferWidth)
-        return *ModelEngine.BackBufferWidth;
-    return Engine ? Engine->PresentParams.BackBufferWidth : 0;
-}
-
-UINT ModelBackBufferHeight() {
-    if (ModelEngine.BackBufferHeight)
-        return *ModelEngine.BackBufferHeight;
-    return Engine ? Engine->PresentParams.BackBufferHeight : 0;
-}
+IDirect3DDevice8* ModelDevice() { return Engine ? Engine->Device : nullptr; }
+float ModelElapsedTime() { return Engine ? Engine->ElapsedTime : 0.0f; }
+float ModelAppTime() { return Engine ? Engine->AppTime : 0.0f; }
+D3DMATRIX* ModelWorldMatrix() { return Engine ? &Engine->WorldMatrix : nullptr; }
+UINT ModelBackBufferWidth() { return Engine ? Engine->PresentParams.BackBufferWidth : 0; }
+UINT ModelBackBufferHeight() { return Engine ? Engine->PresentParams.BackBufferHeight : 0; }
 
 namespace {
 

@@ -26,21 +26,9 @@ struct TMeshVertex {
 static_assert(sizeof(TMeshVertex) == 36, "the mesh vertex is 36 bytes");
 constexpr DWORD kMeshVertexFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x152
 
-// The engine state the models and shadow volumes use: the device, the frame clock, the world
-// matrix the engine remembers and the back-buffer size. They come from the engine object
-// `Engine`; a test binds the fields of this link to a recording device and a clock of its own
-// instead (a bound field wins over the engine's).
-struct TModelEngineLink {
-    IDirect3DDevice8* const* Device = nullptr;
-    const float* ElapsedTime = nullptr;  // seconds of the last frame
-    const float* AppTime = nullptr;      // the sum of the frame times
-    D3DMATRIX* WorldMatrix = nullptr;    // the last model matrix set
-    const UINT* BackBufferWidth = nullptr;
-    const UINT* BackBufferHeight = nullptr;
-};
-extern TModelEngineLink ModelEngine;
-
-// What the models read through the link or from the engine; nullptr or 0 when neither has it.
+// What the models and shadow volumes read of the engine object `Engine`: its device, the frame
+// clock, the world matrix it remembers and the back-buffer size; nullptr or 0 while there is no
+// engine.
 IDirect3DDevice8* ModelDevice();
 float ModelElapsedTime();
 float ModelAppTime();

@@ -30,6 +30,34 @@ bool SystemCommandIgnoredInFullscreen(WPARAM command) {
     }
 }
 
+// The presentation parameters of the device in its chosen mode, for both the device's creation
+// and every display-mode change. A window presents at the default interval, the only one
+// Direct3D takes in a window; the full screen presents at once.
+D3DPRESENT_PARAMETERS PresentParamsFor(const TD3DAdapterInfo& adapter, const TD3DDeviceInfo& device,
+                                       const RECT& client, HWND window) {
+    const TD3DModeEntry& mode = device.Modes[device.CurrentMode];
+    D3DPRESENT_PARAMETERS p{};
+    p.Windowed = device.Windowed ? TRUE : FALSE;
+    p.BackBufferCount = 1;
+    p.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(device.MultiSampleType);
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = mode.DepthStencilFormat;
+    p.hDeviceWindow = window;
+    if (device.Windowed) {
+        p.BackBufferWidth = static_cast<UINT>(client.right - client.left);
+        p.BackBufferHeight = static_cast<UINT>(client.bottom - client.top);
+        p.BackBufferFormat = adapter.DesktopMode.Format;
+        p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    } else {
+        p.BackBufferWidth = mode.Width;
+        p.BackBufferHeight = mode.Height;
+        p.BackBufferFormat = mode.Format;
+        p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    }
+    return p;
+}
+
 } // namespace
 
 LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -244,24 +272,7 @@ HRESULT TBasisScene::InitDevice() {
 
     ApplyWindowStyle();
 
-    PresentParams = D3DPRESENT_PARAMETERS{};
-    PresentParams.Windowed = device->Windowed ? TRUE : FALSE;
-    PresentParams.BackBufferCount = 1;
-    PresentParams.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(device->MultiSampleType);
-    PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    PresentParams.EnableAutoDepthStencil = TRUE;
-    PresentParams.AutoDepthStencilFormat = mode.DepthStencilFormat;
-    PresentParams.hDeviceWindow = Window;
-    if (device->Windowed) {
-        PresentParams.BackBufferWidth = static_cast<UINT>(ClientRect.right - ClientRect.left);
-        PresentParams.BackBufferHeight = static_cast<UINT>(ClientRect.bottom - ClientRect.top);
-        PresentParams.BackBufferFormat = adapter->DesktopMode.Format;
-    } else {
-        PresentParams.BackBufferWidth = mode.Width;
-        PresentParams.BackBufferHeight = mode.Height;
-        PresentParams.BackBufferFormat = mode.Format;
-        PresentParams.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    }
+    PresentParams = PresentParamsFor(*adapter, *device, ClientRect, Window);
 
     if (IsNullReferenceDevice(*device))
         return E_FAIL;
@@ -410,24 +421,13 @@ HRESULT TBasisScene::ChangeDisplayMode(DWORD width, DWORD height, DWORD bitDepth
     BitDepth = bitDepth;
     Fullscreen = fullscreen;
 
-    const TD3DModeEntry& entry = device->Modes[device->CurrentMode];
-    PresentParams.Windowed = Windowed ? TRUE : FALSE;
-    PresentParams.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(device->MultiSampleType);
-    PresentParams.AutoDepthStencilFormat = entry.DepthStencilFormat;
-    PresentParams.hDeviceWindow = Window;
     if (Windowed) {
         const LONG x = std::max<LONG>(WindowX, 0), y = std::max<LONG>(WindowY, 0);
         WindowBounds = RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
         ClientRect = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
         AdjustWindowRect(&WindowBounds, WindowStyle, FALSE);
-        PresentParams.BackBufferWidth = width;
-        PresentParams.BackBufferHeight = height;
-        PresentParams.BackBufferFormat = adapter->DesktopMode.Format;
-    } else {
-        PresentParams.BackBufferWidth = entry.Width;
-        PresentParams.BackBufferHeight = entry.Height;
-        PresentParams.BackBufferFormat = entry.Format;
     }
+    PresentParams = PresentParamsFor(*adapter, *device, ClientRect, Window);
 
     const HRESULT hr = ResetDevice();
     if (FAILED(hr)) {

@@ -87,9 +87,12 @@ public:
     HRESULT ChangeDisplayMode(DWORD width, DWORD height, DWORD bitDepth, bool fullscreen);
     LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+    // The chosen adapter and device of Graphics; nullptr while the table has none, or when the
+    // chosen entry (or, for the device, its chosen mode) lies outside the table.
     TD3DAdapterInfo* CurrentAdapterInfo();
     TD3DDeviceInfo* CurrentDeviceInfo();
+
+private:
     bool ChooseDevice();
     void ReadBackBufferDesc();
     void PlaceWindow();

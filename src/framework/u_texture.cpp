@@ -1,11 +1,11 @@
 #include "u_texture.h"
 
-#include "d3dx/d3dx8tex.h"
+#include "qd_engine.h"
 #include "u_Encrypt.h"
 
-#include <vector>
+#include "d3dx/d3dx8tex.h"
 
-IDirect3DDevice8* const* TextureDeviceCell = nullptr;
+#include <vector>
 
 TQDTexture::~TQDTexture() { ReleaseTexture(); }
 
@@ -36,7 +36,7 @@ HRESULT CreateTextureFromStream(vcl::TMemoryStream& Stream, std::uint32_t Size, 
     std::size_t got = Size ? Stream.Read(buffer.data(), Size) : 0;
     buffer.resize(got);
     Texture.ReleaseTexture();
-    IDirect3DDevice8* device = TextureDeviceCell ? *TextureDeviceCell : nullptr;
+    IDirect3DDevice8* device = Engine ? Engine->Device : nullptr;
     if (!device || buffer.empty()) return E_FAIL;
     D3DXIMAGE_INFO info{};
     IDirect3DTexture8* texture = nullptr;

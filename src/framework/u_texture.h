@@ -24,15 +24,13 @@ public:
     IDirect3DTexture8* Texture = nullptr;  // one reference held
 };
 
-// The device pictures are made on; the engine points it at its own device.
-extern IDirect3DDevice8* const* TextureDeviceCell;
-
 // Reads FileName (vcl::EFOpenError when missing, before anything changes), deciphers it and
 // makes the texture; returns the loader's result.
 HRESULT LoadTexture(const std::string& FileName, D3DCOLOR ColorKey, std::uint32_t MipLevels, TQDTexture& Texture,
                     int Direction, std::int32_t Key, bool TableMode, bool UseKeyFromName);
 
-// Size bytes from the stream's position: the old texture goes first; on failure the record
-// keeps no texture and its old size values.
+// Size bytes from the stream's position, made on the engine's device: the old texture goes
+// first; on failure (no engine or device among them) the record keeps no texture and its old
+// size values.
 HRESULT CreateTextureFromStream(vcl::TMemoryStream& Stream, std::uint32_t Size, D3DCOLOR ColorKey,
                                 std::uint32_t MipLevels, TQDTexture& Texture);

@@ -25,7 +25,7 @@ constexpr float kOrderGap = 0.5f;            // order mode: each stone this much
 constexpr float kMarkerSpeed = 2.0f;         // units per second the side markers move
 constexpr double kTiltLow = 0.342, kTiltHigh = 0.9396926208;
 
-float FrameTime() { return AppServices.GetElapsedTime ? AppServices.GetElapsedTime() : 0.0f; }
+float FrameTime() { return AppServices.GetElapsedTime(); }
 
 void StopIfPlaying(int slot) {
     if (PlayServices.IsSoundPlaying(slot))

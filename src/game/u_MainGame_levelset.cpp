@@ -3,6 +3,8 @@
 #include "u_LevelFile.h"
 #include "u_MainGame.h"
 
+#include "u_Encrypt.h"
+
 #include "vcl/Paths.h"
 
 namespace {

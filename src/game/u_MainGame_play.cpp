@@ -24,7 +24,7 @@ constexpr float kBlack = 255.0f;
 constexpr std::uint32_t kHintMessageTime = 5000;
 constexpr std::int8_t kNoBigHint = -1;
 
-float FrameTime() { return AppServices.GetElapsedTime ? AppServices.GetElapsedTime() : 0.0f; }
+float FrameTime() { return AppServices.GetElapsedTime(); }
 
 void DrawFade() {
     const float clamped = std::clamp(ScreenFade, 0.0f, kBlack);

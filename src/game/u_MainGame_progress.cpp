@@ -1,6 +1,8 @@
 // The progress file (loading step 60 reads it, the shutdown writes it) and the one-shot level-set
 // switch "NLS.CFG".
 #include "u_MainGame.h"
+
+#include "u_Encrypt.h"
 #include "u_ProgressFile.h"
 
 #include "vcl/Cp1252.h"

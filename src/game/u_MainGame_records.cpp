@@ -2,6 +2,8 @@
 // level, the record file of a level with its tower, and the tower (or tangram target) shown
 // beside the play area.
 #include "u_MainGame.h"
+
+#include "u_Encrypt.h"
 #include "u_MainGame_records.h"
 #include "u_MainGame_round.h"
 #include "u_RecordFile.h"

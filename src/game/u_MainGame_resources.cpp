@@ -195,7 +195,6 @@ private:
 };
 
 struct TPicturePlan {
-    bool Fixed = false;
     std::string SkyBase, SkyExtension;
     bool SkyOneForAll = false;
     std::vector<TPictureLoad> Loads;

@@ -32,7 +32,7 @@ constexpr double kTiltLow = 0.342, kTiltHigh = 0.9396926208;  // |m11| of a ston
 
 float Radians(float degrees) { return degrees * D3DX_PI / 180.0f; }
 
-float FrameTime() { return AppServices.GetElapsedTime ? AppServices.GetElapsedTime() : 0.0f; }
+float FrameTime() { return AppServices.GetElapsedTime(); }
 
 D3DXMATRIX Translation(float x, float y, float z) {
     D3DXMATRIX m;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "u_CheckSystem.h"
+#include "u_Encrypt.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
 

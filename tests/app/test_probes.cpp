@@ -28,7 +28,7 @@ protected:
         if (dev_)
             dev_->Release();
         d3d_->Release();
-        D3D8SetFactoryForTests(nullptr);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};
         AppTest::TearDown();
     }
     IDirect3D8* d3d_ = nullptr;
@@ -82,7 +82,7 @@ TEST_F(ProbeTest, ReflectionTargetOnlyWithBumpMapping) {
 }
 
 TEST_F(ProbeTest, ModeListFromTheFirstAdapter) {
-    D3D8SetFactoryForTests([] { return D3D8CreateRecordingObject(1024, 768, D3DFMT_X8R8G8B8); });
+    D3D8RecordingDesktop = TD3D8RecordingDesktop{1024, 768, D3DFMT_X8R8G8B8, true};
     DesktopWidth = 1024;
     DesktopHeight = 768;
     SystemServices.EnumerateModes = ModesOfFirstAdapter;
@@ -93,7 +93,7 @@ TEST_F(ProbeTest, ModeListFromTheFirstAdapter) {
                                                               "32064004801", "16080006002", "32080006003",
                                                               "16102407684", "32102407685"}));
 
-    D3D8SetFactoryForTests([] { return static_cast<IDirect3D8*>(nullptr); });
+    D3D8RecordingDesktop.Available = false;
     EXPECT_FALSE(ModesOfFirstAdapter().HasDirect3D);
     EXPECT_EQ(DesktopBitsOfFirstAdapter(), 0);
 }

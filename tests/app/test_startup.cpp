@@ -318,33 +318,19 @@ TEST_F(AppTest, ExitCleanupWritesSettingsOnlyAfterLoading) {
 
 } // namespace
 
-TEST_F(AppTest, ControllersPointTheCursorAndTheTransitionsAtTheSharedState) {
+TEST_F(AppTest, CreateControllersMakesEveryController) {
     TEncrypt* const savedCipher = Cipher;
     TCursor* const savedCursor = Cursor;
-    const TEffectsShared savedShared = EffectsShared;
     CreateControllers();
-    ASSERT_NE(Cursor, nullptr);
-    ASSERT_NE(Cursor->PointerPosition, nullptr);
-    ASSERT_NE(Cursor->Picture, nullptr);
-    MouseState.X = 123;
-    MouseState.Y = -7;
-    const POINT p = Cursor->PointerPosition();
-    EXPECT_EQ(p.x, 123);
-    EXPECT_EQ(p.y, -7);
-    TQDTexture picture;
-    CursorTexture = &picture;
-    EXPECT_EQ(Cursor->Picture(), &picture) << "the picture is read when drawn, not when the cursor is made";
-    CursorTexture = nullptr;
-    EXPECT_EQ(Cursor->Picture(), nullptr);
-    EXPECT_EQ(EffectsShared.NowTicks, &NowTicks);
-    EXPECT_EQ(EffectsShared.PreviousPage, &PreviousPage);
-    EXPECT_EQ(EffectsShared.ScaleX, &ScaleX);
-    EXPECT_EQ(EffectsShared.ScaleY, &ScaleY);
-    EXPECT_EQ(EffectsShared.DesignWidth, &DisplaySettings.DesignWidth);
-    EXPECT_EQ(EffectsShared.DesignHeight, &DisplaySettings.DesignHeight);
+    EXPECT_NE(Variables, nullptr);
+    EXPECT_NE(Cipher, savedCipher);
+    EXPECT_NE(CheckSystem, nullptr);
+    EXPECT_NE(Effects, nullptr);
+    EXPECT_NE(SkyBox, nullptr);
+    EXPECT_NE(Menu, nullptr);
+    EXPECT_NE(Cursor, nullptr);
     delete Variables; delete Cipher; delete CheckSystem; delete Effects; delete SkyBox; delete Menu; delete Cursor;
     Variables = nullptr; CheckSystem = nullptr; Effects = nullptr; SkyBox = nullptr; Menu = nullptr;
     Cipher = savedCipher;
     Cursor = savedCursor;
-    EffectsShared = savedShared;
 }

@@ -695,6 +695,51 @@ TEST_F(Pixels, LinearFogByDistance) {
     }
 }
 
+// Stages with a bump-environment stage run in the per-pixel program, which applies the fog
+// itself: every fog mode must come out as the fixed-function stages give it.
+TEST_F(Pixels, FogModesAlikeWithAndWithoutTheBumpProgram) {
+    IDirect3DTexture8* flat = SolidTexture(D3DCOLOR_ARGB(255, 128, 128, 0));  // no offset
+    dev_->SetTransform(D3DTS_PROJECTION, ptr(PerspectiveFovLH(1.0f, 1.0f, 1.0f, 100.0f)));
+    dev_->SetRenderState(D3DRS_FOGENABLE, 1);
+    dev_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    dev_->SetRenderState(D3DRS_FOGSTART, D3DFloatBits(10.0f));
+    dev_->SetRenderState(D3DRS_FOGEND, D3DFloatBits(30.0f));
+    dev_->SetRenderState(D3DRS_FOGDENSITY, D3DFloatBits(0.05f));
+    dev_->SetVertexShader(0x142);
+    struct Case {
+        D3DFOGMODE mode;
+        const char* name;
+        float (*ownShare)(float z);
+    };
+    const Case cases[] = {
+        {D3DFOG_LINEAR, "linear", [](float z) { return (30.0f - z) / 20.0f; }},
+        {D3DFOG_EXP, "exp", [](float z) { return std::exp(-0.05f * z); }},
+        {D3DFOG_EXP2, "exp2", [](float z) { return std::exp(-(0.05f * z) * (0.05f * z)); }},
+    };
+    for (bool bump : {false, true}) {
+        dev_->SetTexture(0, bump ? flat : nullptr);
+        dev_->SetTextureStageState(0, D3DTSS_COLOROP, bump ? D3DTOP_BUMPENVMAP : D3DTOP_SELECTARG1);
+        dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        dev_->SetTextureStageState(1, D3DTSS_COLOROP, bump ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+        dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+        for (const Case& c : cases) {
+            dev_->SetRenderState(D3DRS_FOGTABLEMODE, c.mode);
+            for (float z : {5.0f, 15.0f, 25.0f}) {
+                SceneVertex q[4] = {{-z, -z, z, 0xFFFFFFFF, 0, 0}, {-z, z, z, 0xFFFFFFFF, 0, 0},
+                                    {z, -z, z, 0xFFFFFFFF, 0, 0}, {z, z, z, 0xFFFFFFFF, 0, 0}};
+                Clear(0xFF000000);
+                ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(SceneVertex)), D3D_OK);
+                float f = std::min(1.0f, std::max(0.0f, c.ownShare(z)));
+                int own = int(std::lround(255 * f));
+                SCOPED_TRACE(testing::Message() << (bump ? "bump program " : "fixed function ") << c.name << " z " << z);
+                EXPECT_RGB_NEAR(Pixel(W / 2, H / 2), own, own, 255, 3);
+            }
+        }
+    }
+    dev_->SetTexture(0, nullptr);
+    flat->Release();
+}
 
 TEST_F(Pixels, ReflectionStagesPerturbAProjectedRenderTarget) {
     // The reflection picture: left half red, right half green, drawn into a render target.

@@ -277,4 +277,34 @@ TEST(RecordingObject, FormatChecks) {
     d3d->Release();
 }
 
+// Linked with this back end, Direct3DCreate8 makes a recording object on the set desktop.
+TEST(RecordingObject, Direct3DCreate8GivesTheSetDesktopOrNothing) {
+    struct Case {
+        const char* name;
+        TD3D8RecordingDesktop desktop;
+        UINT sdk;
+        bool made;
+        D3DDISPLAYMODE mode;
+    } cases[] = {
+        {"default", {}, D3D_SDK_VERSION, true, {1280, 1024, 60, D3DFMT_X8R8G8B8}},
+        {"16-bit 1024 x 768", {1024, 768, D3DFMT_R5G6B5, true}, D3D_SDK_VERSION, true, {1024, 768, 60, D3DFMT_R5G6B5}},
+        {"no Direct3D", {1024, 768, D3DFMT_X8R8G8B8, false}, D3D_SDK_VERSION, false, {}},
+        {"other SDK", {}, D3D_SDK_VERSION + 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3D8RecordingDesktop = c.desktop;
+        IDirect3D8* d3d = Direct3DCreate8(c.sdk);
+        ASSERT_EQ(d3d != nullptr, c.made);
+        if (!d3d) continue;
+        D3DDISPLAYMODE m{};
+        ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &m), D3D_OK);
+        EXPECT_EQ(m.Width, c.mode.Width);
+        EXPECT_EQ(m.Height, c.mode.Height);
+        EXPECT_EQ(m.Format, c.mode.Format);
+        d3d->Release();
+    }
+    D3D8RecordingDesktop = TD3D8RecordingDesktop{};
+}
+
 }  // namespace

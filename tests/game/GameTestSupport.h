@@ -2,6 +2,7 @@
 // calls the level load makes outside game play, and a clean start for the game's globals.
 #pragma once
 
+#include "u_Encrypt.h"
 #include "u_MainGame.h"
 
 #include "DataSet.h"

@@ -1,5 +1,5 @@
 // Level files for the tests: a level whose every value differs from its neighbours (so a value
-// read from the wrong line shows), and the expectations of what the reader makes of a spec.
+// read from the wrong line shows), and the expectations of what the reader makes of a written level.
 #pragma once
 
 #include "u_LevelFile.h"
@@ -155,7 +155,7 @@ inline bool BoolText(const std::string& text, bool fallback) {
 
 inline std::string SetNameOrXX(const std::string& s) { return s.empty() ? "XX" : s; }
 
-// What the reader must make of every field of a spec (no order-mode growth: the spec's level has
+// What the reader must make of every field of a written level (no order-mode growth: the level has
 // no record in the context, or is not in order mode).
 inline void ExpectRecordMatches(const TLevelFile& f, const mkdata::LevelSpec& s, const TLevelReadContext& ctx) {
     EXPECT_EQ(f.LevelTitle, ctx.Language == 0 ? s.titleEnglish : s.titleGerman);

@@ -30,7 +30,7 @@ TLevelFile Read(const vcl::TStringList& lines, const TLevelReadContext& ctx = Co
     return f;
 }
 
-// The block starts of a spec's file, worked out from the counts as the format defines them.
+// The block starts of a written level's file, worked out from the counts as the format defines them.
 TLevelLayout LayoutOf(const mkdata::LevelSpec& s) {
     return TLevelLayout::For(static_cast<std::int64_t>(s.kinds.size()), static_cast<std::int64_t>(s.shapeValues.size()),
                              static_cast<std::int64_t>(s.sequence.size()), static_cast<std::int64_t>(s.startMessages.size()),
@@ -476,6 +476,17 @@ TEST_F(LevelFile, AddOnSpeedComesFromItsTiming) {
     AddOnObjects[1].SpeedBase = 900;
     TMainGame::RandomizeAddOnTiming(1, false);
     EXPECT_FLOAT_EQ(AddOnObjects[1].Speed, 2.5f);
+
+    // Bases at the top of the 32-bit range: the sums do not overflow.
+    AddOnObjects[1].Mode = 1;
+    AddOnObjects[1].SpeedBase = AddOnObjects[1].PauseBase = 2147483647;
+    AddOnObjects[1].SpeedRange = AddOnObjects[1].PauseRange = 100;
+    NowTicks = 0;
+    TMainGame::RandomizeAddOnTiming(1, true);
+    EXPECT_GE(AddOnObjects[1].Speed, 21474836.0f);
+    // Only objects 1 to 3 exist.
+    TMainGame::RandomizeAddOnTiming(0, true);
+    TMainGame::RandomizeAddOnTiming(4, true);
 }
 
 // The music is loaded again only when the name changes (blanks and letter case aside).

@@ -1,7 +1,7 @@
 // The cursor and the input engine on a real window (run under Xvfb).
+#include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_input.h"
-#include "u_scene.h"
 
 #include "win32/sdl_window.h"
 #include "win32/win32.h"
@@ -36,8 +36,13 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     HWND h = CreateWindowA("Cursor", "Cursor", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 80, 320, 240, nullptr, 0,
                            nullptr, nullptr);
     ASSERT_NE(h, nullptr);
-    // The engine's scene as it stands after creating its window: the cursor reads it.
-    TBasisScene scene;
+    // The engine as it stands after creating its window: the cursor reads it. The pointer calls
+    // are the window layer's, as the program binds them.
+    TQDEngine scene;
+    Engine = &scene;
+    CursorServices.GetCursorPos = ::GetCursorPos;
+    CursorServices.ClientToScreen = ::ClientToScreen;
+    CursorServices.SetCursorPos = ::SetCursorPos;
     scene.Window = h;
     scene.Width = 320;
     scene.Height = 240;
@@ -93,4 +98,6 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     EXPECT_EQ(p.x, origin.x + 400);
 
     input.Shutdown();
+    CursorServices = TCursorServices{};
+    Engine = nullptr;
 }

@@ -1,7 +1,8 @@
-// A recording device and a frame clock bound to the models' engine link for one test, and a
-// way to build scenes in the reader's form without going through a file.
+// The engine object on a recording device with a frame clock of the test's own, and a way to
+// build scenes in the reader's form without going through a file.
 #pragma once
 
+#include "qd_engine.h"
 #include "u_qdmodel.h"
 
 #include "d3d8/d3d8test.h"
@@ -12,21 +13,26 @@
 #include <string>
 #include <vector>
 
+// The engine object the models read (`Engine`) on a recording device, for one test; the fields
+// the models read of it are named here as the test sets them.
 class RecordingEngine {
 public:
-    explicit RecordingEngine(UINT width = 640, UINT height = 480) : Width(width), Height(height) {
+    explicit RecordingEngine(UINT width = 640, UINT height = 480)
+        : ElapsedTime(engine_.ElapsedTime), AppTime(engine_.AppTime), WorldMatrix(engine_.WorldMatrix),
+          Width(engine_.PresentParams.BackBufferWidth), Height(engine_.PresentParams.BackBufferHeight),
+          Device(engine_.Device) {
         D3D = D3D8CreateRecordingObject();
         D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, width, height);
         EXPECT_EQ(D3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &Device),
                   D3D_OK);
-        saved_ = ModelEngine;
-        ModelEngine = TModelEngineLink{&Device, &ElapsedTime, &AppTime, &WorldMatrix, &Width, &Height};
+        Width = width;
+        Height = height;
+        saved_ = Engine;
+        Engine = &engine_;
     }
     ~RecordingEngine() {
-        ModelEngine = saved_;
-        if (Device)
-            Device->Release();
-        D3D->Release();
+        Engine = saved_;
+        D3D->Release();  // the engine lets its device go when it ends
     }
     RecordingEngine(const RecordingEngine&) = delete;
     RecordingEngine& operator=(const RecordingEngine&) = delete;
@@ -34,15 +40,20 @@ public:
     std::vector<std::string>& Calls() { return *D3D8RecordedCalls(Device); }
     std::vector<D3D8RecordedDraw>& Draws() { return *D3D8RecordedDraws(Device); }
 
+private:
+    TQDEngine engine_;  // before the names of its fields below
+
+public:
     IDirect3D8* D3D = nullptr;
-    IDirect3DDevice8* Device = nullptr;
-    float ElapsedTime = 0;
-    float AppTime = 0;
-    D3DMATRIX WorldMatrix{};
-    UINT Width, Height;
+    float& ElapsedTime;
+    float& AppTime;
+    D3DXMATRIX& WorldMatrix;
+    UINT& Width;
+    UINT& Height;
+    IDirect3DDevice8*& Device;
 
 private:
-    TModelEngineLink saved_;
+    TQDEngine* saved_ = nullptr;
 };
 
 // Scene objects in the reader's output form, in our axes.

@@ -419,18 +419,17 @@ TEST(Model, AFailingBufferLeavesTheModelUnloaded) {
     AddObject(scene, Square("TWO"));
     for (int failAt : {0, 1, 3}) {
         BufferFailingDevice failing(engine.Device, failAt);
-        IDirect3DDevice8* device = &failing;
-        const TModelEngineLink bound = ModelEngine;
-        ModelEngine.Device = &device;
+        IDirect3DDevice8* const recording = engine.Device;
+        engine.Device = &failing;
         {
             TQDModel model;
             EXPECT_EQ(model.BuildFromScene(scene, false), E_OUTOFMEMORY) << failAt;
             EXPECT_FALSE(model.Loaded);
-            engine.Draws().clear();
+            D3D8RecordedDraws(recording)->clear();
             model.Render(true, true, false);
-            EXPECT_TRUE(engine.Draws().empty());
+            EXPECT_TRUE(D3D8RecordedDraws(recording)->empty());
         }
-        ModelEngine = bound;
+        engine.Device = recording;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "GLWindow.h"
 #include "d3d8/d3d8test.h"
+#include "support/EngineOnDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,11 @@ protected:
         window_ = std::make_unique<TestWindow>(int(W), int(H));
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
         ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
-        saved_ = ModelEngine;
-        ModelEngine = TModelEngineLink{&dev_, &elapsed_, &appTime_, &world_, &width_, &height_};
+        engine_ = std::make_unique<EngineOnDevice>(dev_, W, H);
         mkdata::AddModels(data_, "");
     }
     void TearDown() override {
-        ModelEngine = saved_;
+        engine_.reset();
         for (IDirect3DTexture8* t : textures_)
             t->Release();
         models_.clear();
@@ -126,14 +126,11 @@ protected:
     std::unique_ptr<TestWindow> window_;
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* dev_ = nullptr;
-    float elapsed_ = 0, appTime_ = 0;
-    D3DMATRIX world_{};
-    UINT width_ = W, height_ = H;
     D3DXMATRIX view_, proj_;
     mkdata::DataSet data_;
     std::vector<std::unique_ptr<TQDModel>> models_;
     std::vector<IDirect3DTexture8*> textures_;
-    TModelEngineLink saved_;
+    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 #define EXPECT_RGB_NEAR(c, r, g, b, tol)              \

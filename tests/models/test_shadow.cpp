@@ -257,12 +257,10 @@ TEST(ShadowVolume, DarkenShadowedAreaCoversTheBackBufferWithBlackAtTheAlpha) {
     EXPECT_EQ(op, DWORD(D3DTA_TEXTURE));
 }
 
-// Nothing bound: models and shadows use the engine object's device, clock, world matrix and
-// back-buffer size.
-TEST(ModelEngineLink, TheEngineObjectServesWhenNothingIsBound) {
+// Models and shadows use the device, clock, world matrix and back-buffer size of whatever engine
+// object `Engine` is when they run.
+TEST(ModelEngine, ModelsAndShadowsReadTheEngineObject) {
     RecordingEngine recording;
-    const TModelEngineLink bound = ModelEngine;
-    ModelEngine = TModelEngineLink{};
     TQDEngine* const savedEngine = Engine;
     {
         TQDEngine engine;
@@ -300,5 +298,4 @@ TEST(ModelEngineLink, TheEngineObjectServesWhenNothingIsBound) {
         EXPECT_EQ(quad[2].y, 200.0f);
         Engine = savedEngine;
     }
-    ModelEngine = bound;
 }

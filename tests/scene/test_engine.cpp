@@ -47,7 +47,6 @@ std::string Hex(DWORD v) {
     return buf;
 }
 
-IDirect3D8* MakeRecording() { return D3D8CreateRecordingObject(1280, 1024, D3DFMT_X8R8G8B8); }
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -55,12 +54,11 @@ protected:
         win32::ResetForTests();
         win32::SetClockSource(&clock);
         win32::SetOffscreenWindows(true);
-        D3D8SetFactoryForTests(MakeRecording);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};  // 1280 x 1024, 32 bits
         calls.clear();
         refuseClose = false;
     }
     void TearDown() override {
-        D3D8SetFactoryForTests(nullptr);
         win32::ResetForTests();
     }
 
@@ -207,7 +205,6 @@ TEST_F(EngineTest, DeviceObjectsLiveFromCreationToCleanupAndTheCameraIsReapplied
     ASSERT_NE(Camera, nullptr);
     ASSERT_NE(e.Font, nullptr);
     ASSERT_NE(e.Sprites, nullptr);
-    EXPECT_EQ(*TextureDeviceCell, e.Device);
     Camera->Fov = 1.0f;
     Camera->Aspect = 4.0f / 3.0f;
     Camera->SetProjection(1.0f, 4.0f / 3.0f, 5.0f, 400.0f);

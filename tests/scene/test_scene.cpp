@@ -12,7 +12,6 @@
 
 namespace {
 
-IDirect3D8* MakeRecording() { return D3D8CreateRecordingObject(1280, 1024, D3DFMT_X8R8G8B8); }
 
 int Resets(IDirect3DDevice8* device) {
     auto* calls = D3D8RecordedCalls(device);
@@ -80,10 +79,9 @@ protected:
         win32::ResetForTests();
         win32::SetClockSource(&clock);
         win32::SetOffscreenWindows(true);
-        D3D8SetFactoryForTests(MakeRecording);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};  // 1280 x 1024, 32 bits
     }
     void TearDown() override {
-        D3D8SetFactoryForTests(nullptr);
         win32::ResetForTests();
     }
 
@@ -264,6 +262,36 @@ TEST_F(SceneTest, DisplayModeChangeTable) {
         }
         // The device draws again in whatever mode it ended in.
         EXPECT_EQ(scene.PresentFrame(), S_OK);
+        scene.CleanupEnvironment();
+    }
+}
+
+// Direct3D takes only the default presentation interval in a window; the full screen presents at
+// once. A mode change used to keep the interval the device was made with, so a device made in
+// full screen could not be reset into a window.
+TEST_F(SceneTest, PresentationParametersFollowTheModeAfterEveryChange) {
+    const struct {
+        bool startFullscreen;
+        bool toFullscreen;
+    } rows[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.startFullscreen ? "full screen" : "window") + " to " +
+                     (r.toFullscreen ? "full screen" : "window"));
+        TTestScene scene;
+        Start(scene, r.startFullscreen, 1024, 768);
+        EXPECT_EQ(scene.PresentParams.FullScreen_PresentationInterval,
+                  r.startFullscreen ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT);
+        ASSERT_EQ(scene.ChangeDisplayMode(800, 600, 32, r.toFullscreen), S_OK);
+        const D3DPRESENT_PARAMETERS& p = scene.PresentParams;
+        EXPECT_EQ(p.FullScreen_PresentationInterval,
+                  r.toFullscreen ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT);
+        EXPECT_EQ(p.Windowed, r.toFullscreen ? FALSE : TRUE);
+        EXPECT_EQ(p.BackBufferWidth, 800u);
+        EXPECT_EQ(p.BackBufferHeight, 600u);
+        EXPECT_EQ(p.BackBufferCount, 1u);
+        EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_DISCARD);
+        EXPECT_TRUE(p.EnableAutoDepthStencil);
+        EXPECT_EQ(p.hDeviceWindow, scene.Window);
         scene.CleanupEnvironment();
     }
 }

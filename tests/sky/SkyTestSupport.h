@@ -36,14 +36,11 @@ public:
         engine_.Height = height;
         savedEngine_ = Engine;
         Engine = &engine_;
-        savedCell_ = TextureDeviceCell;
-        TextureDeviceCell = &device_;
         savedKey_ = FileCipherKey;
         FileCipherKey = kTestKey;
     }
     ~RecordingEngine() {
         FileCipherKey = savedKey_;
-        TextureDeviceCell = savedCell_;
         Engine = savedEngine_;
         device_->Release();
         d3d_->Release();
@@ -61,7 +58,6 @@ private:
     IDirect3DDevice8* device_ = nullptr;
     TQDEngine engine_;
     TQDEngine* savedEngine_ = nullptr;
-    IDirect3DDevice8* const* savedCell_ = nullptr;
     std::int32_t savedKey_ = 0;
 };
 

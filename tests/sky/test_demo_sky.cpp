@@ -1,6 +1,7 @@
 // The shipped sky boxes and background pictures load through the game's own loaders.
 #include "u_Effects.h"
 #include "u_SkyBox.h"
+#include "u_Variables.h"
 
 #include "SkyTestSupport.h"
 
@@ -48,9 +49,8 @@ TEST_F(DemoSky, BothSkyBoxSetsHaveAllSixFaces) {
 
 TEST_F(DemoSky, TheBackgroundPicturesLoadUnderTheirOwnNames) {
     TQDTexture background, next;
-    EffectsShared = TEffectsShared{};
-    EffectsShared.BackgroundTexture = &background;
-    EffectsShared.NextBackgroundTexture = &next;
+    BackgroundTexture = &background;
+    NextBackgroundTexture = &next;
     BackgroundFileName.clear();
     TEffects effects;
     for (const char* name : {"BACKPIC.K7G", "SPLASH1.K7G", "SPLASH2.K7G", "SPLASH3.K7G", "DEFAULT.K7G"}) {
@@ -60,7 +60,7 @@ TEST_F(DemoSky, TheBackgroundPicturesLoadUnderTheirOwnNames) {
         EXPECT_NE(background.Texture, nullptr) << name;
         EXPECT_GT(background.Width, 0) << name;
     }
-    EffectsShared = TEffectsShared{};
+    BackgroundTexture = NextBackgroundTexture = nullptr;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// Background transitions with a clock of the test's own and a sprite engine that writes down
-// what it is asked to draw.
+// Background transitions with a clock of the test's own and sprite draws that are written down
+// instead of drawn.
 #include "u_Effects.h"
-#include "u_surface.h"
+#include "u_Variables.h"
 
 #include "SkyTestSupport.h"
 
@@ -30,29 +30,38 @@ struct Draw {
     int Alpha() const { return static_cast<int>(color >> 24); }
 };
 
-class SpriteLog : public TEffectsSprites {
-public:
+// The transitions' sprite draws, bound to write down what they are asked to draw.
+struct SpriteLog {
     std::vector<Draw> draws;
-    void DrawSpriteSized(std::int32_t x, std::int32_t y, float W, float H, const TQDTexture& t, bool f,
-                         D3DCOLOR c) override {
-        draws.push_back({Draw::Sized, x, y, W, H, {}, &t, 0, 0, 0, 0, f, c});
-    }
-    void DrawSpriteRectSized(std::int32_t x, std::int32_t y, float W, float H, const RECT& r, const TQDTexture& t,
-                             bool f, D3DCOLOR c) override {
-        draws.push_back({Draw::RectSized, x, y, W, H, r, &t, 0, 0, 0, 0, f, c});
-    }
-    void DrawSpriteRotatedSigned(std::int32_t x, std::int32_t y, float W, float H, const RECT& r,
-                                 const TQDTexture& t, float a, std::int32_t cx, std::int32_t cy, std::int8_t s,
-                                 std::int32_t, bool f, D3DCOLOR c) override {
-        draws.push_back({Draw::Rotated, x, y, W, H, r, &t, a, cx, cy, s, f, c});
+    void Bind() {
+        EffectsServices.DrawSpriteSized = [this](std::int32_t x, std::int32_t y, float W, float H,
+                                                 const TQDTexture& t, bool f, D3DCOLOR c) {
+            draws.push_back({Draw::Sized, x, y, W, H, {}, &t, 0, 0, 0, 0, f, c});
+        };
+        EffectsServices.DrawSpriteRectSized = [this](std::int32_t x, std::int32_t y, float W, float H,
+                                                     const RECT& r, const TQDTexture& t, bool f, D3DCOLOR c) {
+            draws.push_back({Draw::RectSized, x, y, W, H, r, &t, 0, 0, 0, 0, f, c});
+        };
+        EffectsServices.DrawSpriteRotatedSigned = [this](std::int32_t x, std::int32_t y, float W, float H,
+                                                         const RECT& r, const TQDTexture& t, float a,
+                                                         std::int32_t cx, std::int32_t cy, std::int8_t s,
+                                                         std::int32_t, bool f, D3DCOLOR c) {
+            draws.push_back({Draw::Rotated, x, y, W, H, r, &t, a, cx, cy, s, f, c});
+        };
     }
 };
 
 class EffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EffectsShared = TEffectsShared{&background_, &next_,   &preview_,     &overlay_,     &now_, &previousPage_,
-                                       &scaleX_,     &scaleY_, &designWidth_, &designHeight_, &sprites_};
+        ResetVariables();
+        BackgroundTexture = &background_;
+        NextBackgroundTexture = &next_;
+        PreviewTexture = &preview_;
+        LargeOverlayTexture = &overlay_;
+        NowTicks = 1000;
+        EffectsServices = TEffectsServices{};
+        sprites_.Bind();
         EffectType = 0;
         ProgressMax = 0;
         EffectStartTick = 0;
@@ -63,11 +72,14 @@ protected:
         WritePicture(dir_, "GRAPHICS\\TWO.K7G", 64, 32);
         WritePicture(dir_, "GRAPHICS\\LOW.K7G", 64, 4);  // far shorter than half the design height
     }
-    void TearDown() override { EffectsShared = TEffectsShared{}; }
+    void TearDown() override {
+        EffectsServices = TEffectsServices{};
+        ResetVariables();
+    }
 
     // One frame at `tick`: the draws it made.
     std::vector<Draw> Frame(std::uint32_t tick, std::uint8_t a = 0, bool b = true, bool c = true) {
-        now_ = tick;
+        NowTicks = tick;
         sprites_.draws.clear();
         effects_.DrawTransition(a, b, c);
         return sprites_.draws;
@@ -96,10 +108,6 @@ protected:
     testing_support::TempDir dir_;
     RecordingEngine rec_{800, 600};
     TQDTexture background_, next_, preview_, overlay_;
-    std::uint32_t now_ = 1000;
-    std::uint8_t previousPage_ = 0;
-    float scaleX_ = 1.0f, scaleY_ = 1.0f;
-    std::uint16_t designWidth_ = 800, designHeight_ = 600;
     SpriteLog sprites_;
     TEffects effects_;
 };
@@ -177,10 +185,9 @@ TEST_F(EffectsTest, ACrossFadeTakesTheOldPictureAwayOverItsDuration) {
     EXPECT_EQ(background_.Width, 64);
 }
 
-TEST_F(EffectsTest, ACrossFadeFromTheLevelPageFadesThePreviewWithTheOldPicture) {
-    previousPage_ = 4;
-    scaleX_ = 1.28f;  // 1024 x 768 for an 800 x 600 design
-    scaleY_ = 1.28f;
+TEST_F(EffectsTest, ACrossFadeFadesThePreviewOfThePageLeftWithTheOldPicture) {
+    // Where the menu shows it on the page being left.
+    EffectsServices.PreviewOverlay = [] { return TPreviewOverlay{true, 320, 133, 384.0f, 288.0f}; };
     WritePicture(dir_, "GRAPHICS\\PREVIEW.K7G", 256, 128);
     WritePicture(dir_, "GRAPHICS\\FRAME.K7P", 512, 256, 0x80FFFFFF, true);
     LoadTexture("GRAPHICS\\PREVIEW.K7G", 0, 1, preview_, 1, FileCipherKey, false, true);
@@ -196,8 +203,8 @@ TEST_F(EffectsTest, ACrossFadeFromTheLevelPageFadesThePreviewWithTheOldPicture) 
         const Draw& o = d[2 + i];
         EXPECT_EQ(o.kind, Draw::RectSized);
         EXPECT_EQ(o.texture, pictures[i]);
-        EXPECT_EQ(o.x, 320);  // Round(250 * 1.28)
-        EXPECT_EQ(o.y, 133);  // Round(104 * 1.28) = Round(133.12)
+        EXPECT_EQ(o.x, 320);
+        EXPECT_EQ(o.y, 133);
         EXPECT_EQ(o.w, 384.0f);
         EXPECT_EQ(o.h, 288.0f);
         EXPECT_FALSE(o.asFactors);
@@ -330,8 +337,8 @@ TEST_F(EffectsTest, AZeroDurationEndsAtTheFirstDrawnFrame) {
 }
 
 TEST_F(EffectsTest, TheSmearRaisesTheNewPictureAndNeverReadsOutsideIt) {
-    scaleX_ = 1.0f;
-    scaleY_ = 1.0f;
+    ScaleX = 1.0f;
+    ScaleY = 1.0f;
     effects_.StartTransition("ONE.K7G", 0, 0, 0, false);
     effects_.StartTransition("LOW.K7G", 1, 600, 0, false);  // p = elapsed ms
     EXPECT_TRUE(Frame(0).empty()) << "the first frame draws nothing";
@@ -357,9 +364,9 @@ TEST_F(EffectsTest, TheSmearRaisesTheNewPictureAndNeverReadsOutsideIt) {
 }
 
 TEST_F(EffectsTest, TheSmearRowFollowsTheDesignHeight) {
-    scaleY_ = 1.6f;  // 800 x 960 for a 500 x 600 design
-    scaleX_ = 1.6f;
-    designWidth_ = 500;
+    ScaleY = 1.6f;  // 800 x 960 for a 500 x 600 design
+    ScaleX = 1.6f;
+    DisplaySettings.DesignWidth = 500;
     effects_.StartTransition("ONE.K7G", 0, 0, 0, false);
     effects_.StartTransition("TWO.K7G", 1, 1200, 0, false);  // p = elapsed / 2
     Frame(0);
@@ -368,6 +375,19 @@ TEST_F(EffectsTest, TheSmearRowFollowsTheDesignHeight) {
     EXPECT_EQ(band.rect.bottom, 24);
     EXPECT_EQ(band.w, 800.0f);
     EXPECT_EQ(band.h, 720.0f);  // Round(450 * 1.6)
+}
+
+TEST_F(EffectsTest, AZeroDesignSizeCountsAsTheDefaultOne) {
+    DisplaySettings.DesignWidth = 0;
+    DisplaySettings.DesignHeight = 0;
+    effects_.StartTransition("ONE.K7G", 0, 0, 0, false);
+    effects_.StartTransition("TWO.K7G", 1, 1200, 0, false);  // p = elapsed / 2, up to 600
+    Frame(0);
+    EXPECT_EQ(ProgressMax, 600u);
+    const Draw band = Frame(300)[1];  // p = 150: row = 32 - Round(32 * 150 / 600) = 24
+    EXPECT_EQ(band.rect.top, 23);
+    EXPECT_EQ(band.w, 800.0f);
+    EXPECT_EQ(band.h, 450.0f);
 }
 
 TEST_F(EffectsTest, ALongPauseEndsTheTransitionAndTheTickMayWrap) {
@@ -400,54 +420,6 @@ TEST_F(EffectsTest, OnlyTheFourKindsDrawAnything) {
         EXPECT_TRUE(Frame(10).empty()) << int(type);
         EXPECT_EQ(EffectType, type);
     }
-}
-
-// Through the engine's sprite engine on the recording device: the pictures land on the screen
-// as quads, the turning one fixed at its pivot corner.
-TEST_F(EffectsTest, TheSpriteEngineDrawsTheTransitionOnTheDevice) {
-    TQDSpriteEngine* engineSprites = new TQDSpriteEngine;
-    engineSprites->Init(rec_.device());
-    rec_.engine().Sprites = engineSprites;
-    EffectsShared.Sprites = nullptr;  // the engine's
-    StartFromOneToTwo(2, 1000);
-
-    struct Vertex {
-        float x, y, z, rhw;
-        D3DCOLOR c;
-        float u, v;
-    };
-    auto quad = [](const D3D8RecordedDraw& d, int i) {
-        Vertex v;
-        std::memcpy(&v, d.Vertices.data() + i * sizeof(Vertex), sizeof v);
-        return v;
-    };
-    engineSprites->BeginDraw();
-    now_ = 0;
-    effects_.DrawTransition(1, true, true);
-    rec_.draws().clear();
-    now_ = 500;  // 45 degrees
-    effects_.DrawTransition(1, true, true);
-    engineSprites->EndDraw();
-
-    ASSERT_EQ(rec_.draws().size(), 2u);
-    const D3D8RecordedDraw& still = rec_.draws()[0];
-    const D3D8RecordedDraw& turning = rec_.draws()[1];
-    ASSERT_EQ(still.Stride, sizeof(Vertex));
-    ASSERT_GE(turning.Vertices.size(), 4 * sizeof(Vertex));
-    EXPECT_EQ(still.Textures[0], next_.Texture);
-    EXPECT_EQ(turning.Textures[0], background_.Texture);
-    // The new picture covers the screen (corners moved by the sprite's half pixel).
-    EXPECT_NEAR(quad(still, 0).x, -0.5f, 1e-3f);
-    EXPECT_NEAR(quad(still, 3).x, 799.5f, 1e-3f);
-    EXPECT_NEAR(quad(still, 3).y, 599.5f, 1e-3f);
-    // The old picture's bottom-left corner stays at the pivot, the top-left one has swung a
-    // quarter of the way round it: 600 * sin 45 to the side, 600 * (1 - cos 45) down.
-    const Vertex pivot = quad(turning, 2), top = quad(turning, 0);
-    EXPECT_NEAR(pivot.x, -0.5f, 1e-2f);
-    EXPECT_NEAR(pivot.y, 599.5f, 1e-2f);
-    EXPECT_NEAR(std::fabs(top.x + 0.5f), 424.26f, 0.05f);
-    EXPECT_NEAR(top.y + 0.5f, 175.74f, 0.05f);
-    EXPECT_EQ(pivot.c, 0x80FFFFFFu);
 }
 
 } // namespace

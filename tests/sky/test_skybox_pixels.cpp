@@ -155,8 +155,6 @@ TEST_F(SkyBoxPixels, TheSpinTurnsTheWholeSky) {
 TEST_F(SkyBoxPixels, TheShippedSkyRunsOnAcrossTheFaceEdges) {
     const std::string saved = vcl::WorkingFolder();
     vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
-    IDirect3DDevice8* const* savedCell = TextureDeviceCell;
-    TextureDeviceCell = &dev_;
     box_.Load("TEXTURES\\SKYBOX\\DEFAULT", ".K7G", 30.0f, CAIRNFALL_CIPHER_KEY, false);
     for (const TQDTexture& face : SkyBoxFaces)
         ASSERT_NE(face.Texture, nullptr);
@@ -182,7 +180,6 @@ TEST_F(SkyBoxPixels, TheShippedSkyRunsOnAcrossTheFaceEdges) {
         std::ofstream(std::string(shots) + "/skybox-north-east.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
-    TextureDeviceCell = savedCell;
     vcl::SetWorkingFolder(saved);
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "GLWindow.h"
 #include "Pictures.h"
 #include "d3d8/d3d8test.h"
+#include "support/EngineOnDevice.h"
 #include "u_font.h"
 #include "u_surface.h"
 #include "u_texture.h"
@@ -21,14 +23,14 @@ protected:
         window_ = new TestWindow(W, H);
         ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
         ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
-        TextureDeviceCell = &dev_;
+        engine_ = std::make_unique<EngineOnDevice>(dev_, W, H);
         sprites_.Init(dev_);
         ASSERT_NE(sprites_.Sprite, nullptr);
         dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0);
     }
     void TearDown() override {
         sprites_.Release();
-        TextureDeviceCell = nullptr;
+        engine_.reset();
         if (dev_) dev_->Release();
         if (d3d_) d3d_->Release();
         delete window_;
@@ -51,6 +53,7 @@ protected:
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* dev_ = nullptr;
     TQDSpriteEngine sprites_;
+    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 TEST_F(SpritePixels, PictureTexelsLandOnTheirPixels) {

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "DataSet.h"
 #include "Pictures.h"
 #include "d3d8/d3d8test.h"
 #include "d3dx/d3dx8tex.h"
+#include "support/EngineOnDevice.h"
 #include "support/TempDir.h"
 #include "u_font.h"
 #include "u_surface.h"
@@ -33,10 +35,10 @@ protected:
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
         p.Windowed = 1;
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &dev_), D3D_OK);
-        TextureDeviceCell = &dev_;
+        engine_ = std::make_unique<EngineOnDevice>(dev_);
     }
     void TearDown() override {
-        TextureDeviceCell = nullptr;
+        engine_.reset();
         dev_->Release();
         d3d_->Release();
     }
@@ -58,6 +60,7 @@ protected:
 
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* dev_ = nullptr;
+    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 TEST_F(Textures, LoadsAnEncipheredPictureUnderItsSpelledPath) {
@@ -312,7 +315,7 @@ TEST(DemoPictures, ShippedPicturesLoad) {
     p.Windowed = 1;
     IDirect3DDevice8* dev = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &dev), D3D_OK);
-    TextureDeviceCell = &dev;
+    auto engine = std::make_unique<EngineOnDevice>(dev);
     struct {
         const char* spelled;
         int w, h;
@@ -325,7 +328,7 @@ TEST(DemoPictures, ShippedPicturesLoad) {
         EXPECT_EQ(t.Height, r.h);
         EXPECT_EQ(t.Format, r.format);
     }
-    TextureDeviceCell = nullptr;
+    engine.reset();
     dev->Release();
     d3d->Release();
     vcl::SetWorkingFolder(saved);

@@ -1,5 +1,6 @@
 // The window layer on a real X display: an OpenGL window, full screen and back, the pointer
 // mapped from the stretched screen into the mode.
+#include "win32/gl_context.h"
 #include "win32/sdl_window.h"
 #include "win32/win32.h"
 
@@ -94,6 +95,58 @@ TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
     EXPECT_EQ(r.right, 320);
     EXPECT_EQ(r.bottom, 240);
     EXPECT_TRUE(DestroyWindow(h));
+    win32::ResetForTests();
+}
+
+// The graphics layer's GL context: made, current, measured on a real window; nothing to be had
+// on an off-screen one.
+TEST(Win32Display, GLContextOnARealWindowAndNoneOffScreen) {
+    win32::ResetForTests();
+    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+        GTEST_SKIP() << "no display";
+    WNDCLASSA wc;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "GL";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowA("GL", "GL", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 100, 320, 240, nullptr, 0, nullptr,
+                           nullptr);
+    ASSERT_NE(h, nullptr);
+    int w = 0, hgt = 0, bytes = 0;
+    ASSERT_TRUE(win32::GLDesktopMode(w, hgt, bytes));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(hgt, 1024);
+    EXPECT_EQ(bytes, 4) << "a 24-bit X screen is four bytes a pixel";
+    ASSERT_TRUE(win32::HasGLSurface(h));
+    win32::TGLContext ctx = win32::CreateGLContext(h);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_TRUE(win32::MakeGLContextCurrent(h, ctx));
+    EXPECT_EQ(win32::CurrentGLContext(), ctx);
+    EXPECT_TRUE(win32::GLExtensionSupported("GL_ARB_framebuffer_object"));
+    EXPECT_FALSE(win32::GLExtensionSupported("GL_NO_such_extension"));
+    win32::GLDrawableSize(h, w, hgt);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(hgt, 240);
+    win32::SwapGLWindow(h);
+    EXPECT_TRUE(win32::MakeGLContextCurrent(h, nullptr));
+    EXPECT_EQ(win32::CurrentGLContext(), nullptr);
+    win32::DeleteGLContext(ctx);
+    EXPECT_TRUE(DestroyWindow(h));
+
+    win32::ResetForTests();
+    win32::SetOffscreenWindows(true);
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND off = CreateWindowA("GL", "GL", WS_VISIBLE | WS_CAPTION, 0, 0, 320, 240, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(off, nullptr);
+    for (HWND none : {off, static_cast<HWND>(nullptr)}) {
+        EXPECT_FALSE(win32::HasGLSurface(none));
+        EXPECT_EQ(win32::CreateGLContext(none), nullptr);
+        EXPECT_FALSE(win32::MakeGLContextCurrent(none, nullptr));
+        w = hgt = -1;
+        win32::GLDrawableSize(none, w, hgt);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(hgt, 0);
+        win32::SwapGLWindow(none);  // nothing to show, and no crash
+    }
     win32::ResetForTests();
 }
 

@@ -2,6 +2,7 @@
 #include "u_Menu.h"
 
 #include "u_CheckSystem.h"
+#include "u_Encrypt.h"
 #include "u_Variables.h"
 
 #include "vcl/Cp1252.h"
@@ -50,11 +51,6 @@ bool ReadBool(const vcl::TStringList& lines, int index, bool fallback) {
     return v ? *v : fallback;
 }
 
-void EndProgram(int status) {
-    if (AppServices.EndProcess)
-        AppServices.EndProcess(status);
-}
-
 // The last entry of DisplayModes whose code part is `code`, or -1.
 int FindMode(const std::string& code) {
     int found = -1;
@@ -65,8 +61,6 @@ int FindMode(const std::string& code) {
 }
 
 void ApplyMultiSample(std::uint8_t level) {
-    if (!ScreenServices.SetMultiSample)
-        return;
     if (level >= 2)
         ScreenServices.SetMultiSample(level, kSwapDiscard);
     else
@@ -74,21 +68,19 @@ void ApplyMultiSample(std::uint8_t level) {
 }
 
 TScreenState CurrentScreen() {
-    return ScreenServices.Current ? ScreenServices.Current() : TScreenState{};
+    return ScreenServices.Current();
 }
 
 HRESULT ChangeMode(std::uint32_t width, std::uint32_t height, std::int32_t depth, bool fullscreen) {
-    return ScreenServices.ChangeDisplayMode ? ScreenServices.ChangeDisplayMode(width, height, depth, fullscreen)
-                                            : E_FAIL;
+    return ScreenServices.ChangeDisplayMode(width, height, depth, fullscreen);
 }
 
 void CentreWindow(std::uint32_t width, std::uint32_t height) {
     // A mode larger than the desktop (only ever a fullscreen one) is placed at 0.
     const std::int64_t x = (std::int64_t(DesktopWidth) - width) / 2;
     const std::int64_t y = (std::int64_t(DesktopHeight) - height) / 2;
-    if (ScreenServices.SetWindowPosition)
-        ScreenServices.SetWindowPosition(static_cast<std::uint32_t>(std::max<std::int64_t>(x, 0)),
-                                         static_cast<std::uint32_t>(std::max<std::int64_t>(y, 0)));
+    ScreenServices.SetWindowPosition(static_cast<std::uint32_t>(std::max<std::int64_t>(x, 0)),
+                                     static_cast<std::uint32_t>(std::max<std::int64_t>(y, 0)));
 }
 
 void NoScreenMode() {
@@ -96,12 +88,11 @@ void NoScreenMode() {
                           "that you have a graphic-" + "\r\n" + "card installed ?????" + "\r\n" + "\r\n" +
                           "Program terminates...",
                       msError);
-    EndProgram(1);
+    AppServices.EndProcess(1);
 }
 
 void UpdateWideDesktop() {
-    if (ScreenServices.UpdateAspectRatio)
-        WideDesktop = ScreenServices.UpdateAspectRatio();
+    WideDesktop = ScreenServices.UpdateAspectRatio();
 }
 
 // Keeps the late settings within what the content lists and the menu offer.
@@ -226,8 +217,7 @@ void TMenu::ReadLateSettings() {
     }
     if (!StencilAvailable)
         ShadowsOn = false;
-    if (ScreenServices.SetBrightness)
-        ScreenServices.SetBrightness(BrightnessStep * 18);
+    ScreenServices.SetBrightness(BrightnessStep * 18);
 }
 
 void TMenu::WriteSettings() {
@@ -295,8 +285,7 @@ void TMenu::ApplyScreenMode(const std::string& Code, bool AtStart) {
         window == !before.Fullscreen && (window || static_cast<std::int32_t>(mode.Depth) == before.BitDepth))
         return;
 
-    if (AppServices.StopMusicAndSounds)
-        AppServices.StopMusicAndSounds();
+    AppServices.StopMusicAndSounds();
     CentreWindow(mode.Width, mode.Height);
     const HRESULT hr = window ? ChangeMode(mode.Width, mode.Height, DesktopDepth, false)
                               : ChangeMode(mode.Width, mode.Height, static_cast<std::int32_t>(mode.Depth), true);
@@ -321,7 +310,6 @@ void TMenu::ApplyScreenMode(const std::string& Code, bool AtStart) {
     ScaleX = static_cast<float>(now.Width) / static_cast<float>(std::max<std::uint16_t>(DisplaySettings.DesignWidth, 1));
     ScaleY =
         static_cast<float>(now.Height) / static_cast<float>(std::max<std::uint16_t>(DisplaySettings.DesignHeight, 1));
-    FontScaleX = FontSizePercent * ScaleX / 100.0f;
-    FontScaleY = FontSizePercent * ScaleY / 100.0f;
+    UpdateFontScale();
     UpdateWideDesktop();
 }

@@ -1,122 +1,121 @@
-// The shared globals with their start values.
+// The shared globals and their start values.
 #include "u_Variables.h"
 
 #include <vector>
 
-TVariables* Variables = nullptr;
-TQDMusicEngine* MusicEngine = nullptr;
+// The start value of every global below is set in one place, SetStartValues, which runs when the
+// process starts (at the end of this file) and again for every reset.
+TVariables* Variables;
+TQDMusicEngine* MusicEngine;
 
-std::uint8_t GameState = 0;
-std::uint8_t LoadingStep = 0;
-std::uint8_t CurrentPage = 0;
-std::uint8_t PreviousPage = 0;
-bool ExitRequested = false;
-bool CloseRequested = false;
-std::uint32_t NowTicks = 0;
-bool SlowFrame = false;
-float SlowFrameLimit = 0.0f;
+std::uint8_t GameState;
+std::uint8_t LoadingStep;
+std::uint8_t CurrentPage;
+std::uint8_t PreviousPage;
+bool ExitRequested;
+bool CloseRequested;
+std::uint32_t NowTicks;
+bool SlowFrame;
+float SlowFrameLimit;
 
 TDisplaySettings DisplaySettings;
 vcl::TStringList DisplayModes;
-std::uint16_t DisplayModeIndex = 0;
-std::uint16_t DesktopWidth = 0, DesktopHeight = 0;
-std::uint16_t DesktopDepth = 0;
-bool WideDesktop = false;
-// 1 until the loading sequence computes them, so nothing is ever laid out at scale 0.
-float ScaleX = 1.0f, ScaleY = 1.0f;
+std::uint16_t DisplayModeIndex;
+std::uint16_t DesktopWidth, DesktopHeight;
+std::uint16_t DesktopDepth;
+bool WideDesktop;
+float ScaleX, ScaleY;
 TMultiSampleCaps MultiSampleCaps;
-bool StencilAvailable = false;
-std::int8_t BrightnessStep = 0;
+bool StencilAvailable;
+std::int8_t BrightnessStep;
 
-std::uint8_t Language = 0;
-bool ShadowsOn = false;
-bool SoundOn = false;
-bool HintsOn = false;
-std::uint8_t MusicChoice = 0;
-std::uint8_t PlayingMusicChoice = 0;
-std::uint8_t MusicVolume = 0;
-std::uint8_t MeshSet = 0, TextureSet = 0;
-std::uint8_t FontChoice = 0;
+std::uint8_t Language;
+bool ShadowsOn;
+bool SoundOn;
+bool HintsOn;
+std::uint8_t MusicChoice;
+std::uint8_t PlayingMusicChoice;
+std::uint8_t MusicVolume;
+std::uint8_t MeshSet, TextureSet;
+std::uint8_t FontChoice;
 
-std::uint8_t LanguageCount = 0, MusicTrackCount = 0, FontCount = 0;
-std::uint8_t SoundCount = 0;
-std::uint8_t ExitPicturesLeft = 0;
-std::uint8_t SlideSeconds = 0, LastSlideSeconds = 0;
-std::uint32_t SlideDeadline = 0;
-bool StayOnLastPicture = false;
+std::uint8_t LanguageCount, MusicTrackCount, FontCount;
+std::uint8_t SoundCount;
+std::uint8_t ExitPicturesLeft;
+std::uint8_t SlideSeconds, LastSlideSeconds;
+std::uint32_t SlideDeadline;
+bool StayOnLastPicture;
 
-std::array<TLine, 26> MenuItems{};
-std::uint8_t ItemCount = 0;
+std::array<TLine, 26> MenuItems;
+std::uint8_t ItemCount;
 THint HintLines;
-std::array<TColorFade, 6> ColorFades{};
+std::array<TColorFade, 6> ColorFades;
 TPageTransition PageTransition;
-std::uint8_t HoveredItem = 0;
-std::uint8_t ClickedItemFont = 0;
-bool ChangeBackground = false;
-std::uint8_t InfoKind = 0, InfoSubPage = 0;
-bool MenuMusicFirstLoad = false;
-bool ShowFps = false;
-std::array<bool, 256> KeyHits{};
+std::uint8_t HoveredItem;
+std::uint8_t ClickedItemFont;
+bool ChangeBackground;
+std::uint8_t InfoKind, InfoSubPage;
+bool MenuMusicFirstLoad;
+bool ShowFps;
+std::array<bool, 256> KeyHits;
 
-std::array<TFontSlot, 4> FontSlots{};
-std::array<std::int8_t, 4> FontSpacingAdjust{};
-std::array<std::array<std::uint16_t, 4>, 4> FontRowStarts{};
-std::uint16_t FontSizePercent = 0;
-std::uint16_t FontRowHeight = 0;
-std::uint8_t GlyphSpacingReduction = 0;
-std::uint8_t FontGlyphCount = 0;
-float FontScaleX = 0.0f, FontScaleY = 0.0f;
+std::array<TFontSlot, 4> FontSlots;
+std::array<std::int8_t, 4> FontSpacingAdjust;
+std::array<std::array<std::uint16_t, 4>, 4> FontRowStarts;
+std::uint16_t FontSizePercent;
+std::uint16_t FontRowHeight;
+std::uint8_t GlyphSpacingReduction;
+std::uint8_t FontGlyphCount;
+float FontScaleX, FontScaleY;
 
 TMouseState MouseState;
 
 std::string ProductName;
 
-TQDTexture* BackgroundTexture = nullptr;
-TQDTexture* NextBackgroundTexture = nullptr;
-TQDTexture* CursorTexture = nullptr;
-TQDTexture* FontTexture = nullptr;
-TQDTexture* PreviewTexture = nullptr;
-TQDTexture* LargeOverlayTexture = nullptr;
-TQDTexture* SmallOverlayTexture = nullptr;
-TQDTexture* ParticleTexture = nullptr;
-IDirect3DTexture8* ReflectionTexture = nullptr;
-IDirect3DSurface8* ReflectionSurface = nullptr;
-IDirect3DSurface8* ReflectionDepthSurface = nullptr;
-bool ReflectionTargetReady = false;
-IDirect3DSurface8* SavedRenderTarget = nullptr;
-IDirect3DSurface8* SavedDepthSurface = nullptr;
+TQDTexture* BackgroundTexture;
+TQDTexture* NextBackgroundTexture;
+TQDTexture* CursorTexture;
+TQDTexture* FontTexture;
+TQDTexture* PreviewTexture;
+TQDTexture* LargeOverlayTexture;
+TQDTexture* SmallOverlayTexture;
+TQDTexture* ParticleTexture;
+IDirect3DTexture8* ReflectionTexture;
+IDirect3DSurface8* ReflectionSurface;
+IDirect3DSurface8* ReflectionDepthSurface;
+bool ReflectionTargetReady;
+IDirect3DSurface8* SavedRenderTarget;
+IDirect3DSurface8* SavedDepthSurface;
 
 TSceneLight SceneLight;
-bool ReflectionOn = false, ReflectSkyBox = false, ReflectGround = false, ReflectAddOns = false,
-     ReflectSocket = false;
-float ReflectionBlend = 0.0f;
-std::uint8_t ReflectionSize = 0;
-bool RecordRingShown = false;
-float RecordRingRadius = 0.0f;
+bool ReflectionOn, ReflectSkyBox, ReflectGround, ReflectAddOns, ReflectSocket;
+float ReflectionBlend;
+std::uint8_t ReflectionSize;
+bool RecordRingShown;
+float RecordRingRadius;
 
 vcl::TStringList LevelSetList;
 std::string PlayerName;
 std::string SavedPlayerName;
-bool NameEntryActive = false;
-bool NameEntryEscaped = false;
+bool NameEntryActive;
+bool NameEntryEscaped;
 
-std::uint8_t CurrentLevelSet = 0;
-std::int16_t CurrentLevel = 0;
-bool OnlyDefaultGraphics = false;
-std::uint8_t LevelPictureNumber = 0;
-std::array<float, kLevelSlots> RecordHeights{};
-std::array<std::uint8_t, kLevelSlots> RecordStones{};
-std::array<std::uint16_t, kLevelSlots> RecordPoints{};
-std::array<std::string, kLevelSlots> RecordNames{};
-std::int16_t FirstLevel = 100;
-std::int16_t LastLevel = 0;
-std::uint8_t UnlockedLevel = 3;
-bool FirstStart = true;
-bool StartAfterManual = false;
-bool TangramTarget = false;
+std::uint8_t CurrentLevelSet;
+std::int16_t CurrentLevel;
+bool OnlyDefaultGraphics;
+std::uint8_t LevelPictureNumber;
+std::array<float, kLevelSlots> RecordHeights;
+std::array<std::uint8_t, kLevelSlots> RecordStones;
+std::array<std::uint16_t, kLevelSlots> RecordPoints;
+std::array<std::string, kLevelSlots> RecordNames;
+std::int16_t FirstLevel;
+std::int16_t LastLevel;
+std::uint8_t UnlockedLevel;
+bool FirstStart;
+bool StartAfterManual;
+bool TangramTarget;
 
 TAppServices AppServices;
-std::array<std::function<void()>, fhCount> FrameHandlers;
 
 namespace {
 std::vector<std::string> g_params;
@@ -134,60 +133,57 @@ std::string ParamStr(int index) {
     return g_params[static_cast<std::size_t>(index - 1)];
 }
 
-int FrameHandlerSlot(std::uint8_t state) {
-    switch (state) {
-    case gsFirstLoadingFrame:
-    case gsLoading:
-        return fhLoading;
-    case gsMenu:
-        return fhMenu;
-    case gsPlay:
-        return fhPlay;
-    case gsBigHint:
-        return fhBigHint;
-    case gsEnterGame:
-        return fhEnterGame;
-    case gsExitShow:
-        return fhExitShow;
-    default:
-        break;
-    }
-    if (state >= gsFirstRoundTransition && state <= gsLastRoundTransition)
-        return fhLevelTransition;
-    if (state >= gsFirstLeaveGame && state <= gsLastLeaveGame)
-        return fhLeaveGame;
-    return -1;
-}
+void SetStartValues() {
+    // Objects
+    Variables = nullptr;
+    MusicEngine = nullptr;
 
-void ResetVariables() {
-    GameState = LoadingStep = CurrentPage = PreviousPage = 0;
-    ExitRequested = CloseRequested = SlowFrame = false;
+    // Program state and time
+    GameState = gsFirstLoadingFrame;
+    LoadingStep = 0;
+    CurrentPage = PreviousPage = pgNone;
+    ExitRequested = CloseRequested = false;
     NowTicks = 0;
+    SlowFrame = false;
     SlowFrameLimit = 0.0f;
+
+    // Display
     DisplaySettings = TDisplaySettings{};
     DisplayModes.Clear();
     DisplayModeIndex = 0;
     DesktopWidth = DesktopHeight = DesktopDepth = 0;
     WideDesktop = false;
+    // 1 until the loading sequence computes them, so nothing is ever laid out at scale 0.
     ScaleX = ScaleY = 1.0f;
     MultiSampleCaps = TMultiSampleCaps{};
     StencilAvailable = false;
     BrightnessStep = 0;
-    Language = 0;
+
+    // Settings
+    Language = lgEnglish;
     ShadowsOn = SoundOn = HintsOn = false;
-    MusicChoice = PlayingMusicChoice = MusicVolume = MeshSet = TextureSet = FontChoice = 0;
+    MusicChoice = PlayingMusicChoice = MusicVolume = 0;
+    MeshSet = TextureSet = FontChoice = 0;
+
+    // Content counts and the exit sequence
     LanguageCount = MusicTrackCount = FontCount = SoundCount = 0;
     ExitPicturesLeft = SlideSeconds = LastSlideSeconds = 0;
     SlideDeadline = 0;
     StayOnLastPicture = false;
+
+    // Menu
     MenuItems.fill(TLine{});
     ItemCount = 0;
     HintLines = THint{};
     ColorFades.fill(TColorFade{});
     PageTransition = TPageTransition{};
-    HoveredItem = ClickedItemFont = InfoKind = InfoSubPage = 0;
-    ChangeBackground = MenuMusicFirstLoad = ShowFps = false;
+    HoveredItem = ClickedItemFont = 0;
+    ChangeBackground = false;
+    InfoKind = InfoSubPage = 0;
+    MenuMusicFirstLoad = ShowFps = false;
     KeyHits.fill(false);
+
+    // Bitmap font
     FontSlots.fill(TFontSlot{});
     FontSpacingAdjust.fill(0);
     for (auto& rows : FontRowStarts)
@@ -195,17 +191,34 @@ void ResetVariables() {
     FontSizePercent = FontRowHeight = 0;
     GlyphSpacingReduction = FontGlyphCount = 0;
     FontScaleX = FontScaleY = 0.0f;
+
+    // Input and files
     MouseState = TMouseState{};
     ProductName.clear();
+
+    // Pictures and render targets: references only; their owners release what they hold.
+    BackgroundTexture = NextBackgroundTexture = CursorTexture = FontTexture = nullptr;
+    PreviewTexture = LargeOverlayTexture = SmallOverlayTexture = ParticleTexture = nullptr;
+    ReflectionTexture = nullptr;
+    ReflectionSurface = ReflectionDepthSurface = nullptr;
     ReflectionTargetReady = false;
-    LevelSetList.Clear();
-    PlayerName.clear();
-    SavedPlayerName.clear();
-    NameEntryActive = NameEntryEscaped = false;
+    SavedRenderTarget = SavedDepthSurface = nullptr;
+
+    // Game play's own values kept here
     SceneLight = TSceneLight{};
     ReflectionOn = ReflectSkyBox = ReflectGround = ReflectAddOns = ReflectSocket = false;
     ReflectionBlend = 0.0f;
     ReflectionSize = 0;
+    RecordRingShown = false;
+    RecordRingRadius = 0.0f;
+
+    // Level sets and the player
+    LevelSetList.Clear();
+    PlayerName.clear();
+    SavedPlayerName.clear();
+    NameEntryActive = NameEntryEscaped = false;
+
+    // Game-play state the menu shows too, and the records of the current set
     CurrentLevelSet = 0;
     CurrentLevel = 0;
     OnlyDefaultGraphics = false;
@@ -220,7 +233,14 @@ void ResetVariables() {
     FirstStart = true;
     StartAfterManual = false;
     TangramTarget = false;
-    AppServices = TAppServices{};
-    for (auto& h : FrameHandlers)
-        h = nullptr;
 }
+
+void ResetVariables() {
+    SetStartValues();
+    AppServices = TAppServices{};
+}
+
+namespace {
+// Every global above is constructed by now: they are defined earlier in this file.
+const bool g_startValuesSet = (SetStartValues(), true);
+} // namespace

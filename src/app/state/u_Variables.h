@@ -3,7 +3,6 @@
 // (frame dispatcher, close request, device ready and lost, mouse and keys).
 #pragma once
 
-#include "u_Encrypt.h"  // FileCipherKey, SettingsCipherKey, Cipher
 #include "u_GameStates.h"
 
 #include "d3d8/d3d8.h"
@@ -288,51 +287,50 @@ void SetCommandLine(int argc, char** argv);
 std::string ParamStr(int index);
 
 // ---------------------------------------------------------------------------------------------
-// What the application procedures need from the engine, the music engine and the menu. The
-// program entry binds them to Engine, MusicEngine and the menu units; tests bind fakes. An
-// empty entry does nothing (and reads as 0).
+// What the application procedures need from the engine, the music engine, the menu and the
+// game. Every entry does nothing (or answers 0) until the program's wiring binds it; tests bind
+// fakes the same way, and put the defaults back with AppServices = TAppServices{}.
 
 struct TAppServices {
-    std::function<std::uint32_t()> TickCount;         // milliseconds
-    std::function<float()> GetElapsedTime;            // TQDEngine::ElapsedTime
-    std::function<void(float)> SetElapsedTime;
-    std::function<void(float)> WaitFrame;             // TQDEngine::WaitFrame
-    std::function<void()> DrawBrightness;
-    std::function<void()> Quit;                       // TQDEngine::Quit
-    std::function<void()> ExitCleanup;
-    std::function<void(int)> EndProcess;              // ends the process with that status
-    std::function<void()> StopMusicAndSounds;         // Ogg slot 1 and sound slots 1..SoundCount+1
-    std::function<void()> RebuildPage;                // TMenuText::BuildPage with the hints reset
+    std::function<std::uint32_t()> TickCount = [] { return std::uint32_t{0}; };  // milliseconds
+    std::function<float()> GetElapsedTime = [] { return 0.0f; };                  // TQDEngine::ElapsedTime
+    std::function<void(float)> SetElapsedTime = [](float) {};
+    std::function<void(float)> WaitFrame = [](float) {};                          // TQDEngine::WaitFrame
+    std::function<void()> DrawBrightness = [] {};
+    std::function<void()> Quit = [] {};                                           // TQDEngine::Quit
+    std::function<void()> ExitCleanup = [] {};
+    std::function<void(int)> EndProcess = [](int) {};   // ends the process with that status
+    std::function<void()> StopMusicAndSounds = [] {};   // Ogg slot 1 and sound slots 1..SoundCount+1
+    std::function<void()> RebuildPage = [] {};          // TMenuText::BuildPage with the hints reset
     // Lays out one item again from a placement, a row and a behaviour string.
-    std::function<void(const std::string&, const std::string&, const std::string&)> LayoutItem;
-    std::function<void()> DeviceReady;                // light, reflection target, aspect, normals
-    std::function<void()> DeviceLost;                 // releases the reflection surfaces
+    std::function<void(const std::string&, const std::string&, const std::string&)> LayoutItem =
+        [](const std::string&, const std::string&, const std::string&) {};
+    std::function<void()> DeviceReady = [] {};          // light, reflection target, aspect, normals
+    std::function<void()> DeviceLost = [] {};           // releases the reflection surfaces
     // The exit clean-up's steps outside this unit.
-    std::function<void()> StopAndFreeMusic;           // stop Ogg 1 and every sound slot, free the engine
-    std::function<void()> SaveConfigAtExit;           // the progress file
-    std::function<void()> FreeGameObjects;            // materials, models, shadow volumes, physics
+    std::function<void()> StopAndFreeMusic = [] {};     // stop Ogg 1 and every sound slot, free the engine
+    std::function<void()> SaveConfigAtExit = [] {};     // the progress file
+    std::function<void()> FreeGameObjects = [] {};      // materials, models, shadow volumes, physics
+
+    // The handlers GameFrame dispatches to, one per game state or range of states; a state
+    // without a handler draws nothing.
+    std::function<void()> LoadingFrame = [] {};          // gsFirstLoadingFrame, gsLoading: TMenu::LoadingFrame
+    std::function<void()> MenuFrame = [] {};             // gsMenu: TMenu::MenuFrame
+    std::function<void()> PlayFrame = [] {};             // gsPlay: TMainGame::PlayFrame
+    std::function<void()> BigHintFrame = [] {};          // gsBigHint: TMainGame::BigHintFrame
+    std::function<void()> LevelTransitionFrame = [] {};  // gsRoundFadeOut .. gsRoundFadeIn
+    std::function<void()> EnterGameFrame = [] {};        // gsEnterGame: TMainGame::EnterGameFrame
+    std::function<void()> LeaveGameFrame = [] {};        // gsLeaveFadeOut .. gsLeaveFadeIn
+    std::function<void()> ExitShowFrame = [] {};         // gsExitShow: TMenu::ExitShowFrame
 };
 extern TAppServices AppServices;
 
-// The handlers GameFrame dispatches to; the units that own them fill their entries. A state
-// whose handler is missing draws nothing.
-enum TFrameHandlerSlot : int {
-    fhLoading,          // gsFirstLoadingFrame, gsLoading
-    fhMenu,             // gsMenu
-    fhPlay,             // gsPlay
-    fhBigHint,          // gsBigHint
-    fhLevelTransition,  // gsRoundFadeOut .. gsRoundFadeIn
-    fhEnterGame,        // gsEnterGame
-    fhLeaveGame,        // gsLeaveFadeOut .. gsLeaveFadeIn
-    fhExitShow,         // gsExitShow
-    fhCount
-};
-extern std::array<std::function<void()>, fhCount> FrameHandlers;
+// Gives every shared global of this unit its start value. It runs when the process starts, so
+// the program and every test begin from the same values, and again in ResetVariables.
+void SetStartValues();
 
-// The handler slot of a game state, or -1 for states that have none.
-int FrameHandlerSlot(std::uint8_t state);
-
-// Puts every global of the unit back to its start value (tests, and nothing else).
+// Puts every shared global back to its start value and AppServices back to its defaults (tests,
+// and nothing else).
 void ResetVariables();
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The Direct3D 8 object, device and resources the engine draws through: the interfaces, states
 // and constants by their Direct3D 8 names, with only what the engine uses. Two back ends stand
-// behind them: OpenGL (Direct3DCreate8) and a recording device for tests (d3d8test.h).
+// behind them, one linked into each program: OpenGL (library d3d8_gl) for the game and a
+// recording device for tests (d3d8_recording, see d3d8test.h).
 #pragma once
 
 #include "d3d8/d3d8types.h"
@@ -540,7 +541,8 @@ struct IDirect3D8 : IUnknown {
                                  D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) = 0;
 };
 
-// The OpenGL back end: nullptr when the SDK version differs or no display can be read.
+// The Direct3D object of the back end the program is linked with: nullptr when the SDK version
+// differs or (OpenGL) no display can be read.
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 
 // Size in bytes of one vertex of a flexible vertex format (0 for formats the device cannot draw).

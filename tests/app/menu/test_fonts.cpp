@@ -9,6 +9,7 @@
 
 #include "d3d8/d3d8test.h"
 #include "support/DeviceParams.h"
+#include "support/EngineOnDevice.h"
 #include "support/TempDir.h"
 
 #include "vcl/Paths.h"
@@ -16,6 +17,7 @@
 #include "cairnfall_config.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,32 @@ TEST_F(FontMetricsTest, AdvanceAddsSpacingAdjustmentAndLetterSpacing) {
     EXPECT_EQ(menu.GetGlyphAdvance(1, menu.GetGlyphIndex('M'), 4), 22);
     EXPECT_EQ(menu.GetGlyphAdvance(4, 0, 3), 0);
     EXPECT_EQ(menu.GetGlyphAdvance(1, 255, 3), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The font scale
+
+TEST_F(FontMetricsTest, TheFontScaleIsTheExactProductRoundedOnce) {
+    const struct {
+        std::uint16_t percent;
+        float scale;
+        float expected;
+    } cases[] = {
+        {150, 1.28f, 1.92f},
+        {100, 400.0f / 600.0f, 400.0f / 600.0f},  // rounding after each step would give 0.666666746
+        {100, 386.0f / 600.0f, 386.0f / 600.0f},
+        {7, 0.8f, 0.0560000017f},                 // not 0.055999998
+        {100, 1.0f, 1.0f},
+        {0, 1.28f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        FontSizePercent = c.percent;
+        ScaleX = c.scale;
+        ScaleY = c.scale;
+        UpdateFontScale();
+        EXPECT_EQ(FontScaleX, c.expected) << c.percent << " x " << c.scale;
+        EXPECT_EQ(FontScaleY, c.expected) << c.percent << " x " << c.scale;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,8 +355,7 @@ public:
         d3d_ = D3D8CreateRecordingObject();
         D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 800, 600);
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device_), D3D_OK);
-        savedCell_ = TextureDeviceCell;
-        TextureDeviceCell = &device_;
+        engine_ = std::make_unique<EngineOnDevice>(device_);
         FontTexture = &texture_;
         ScaleX = 1.28f;
         ScaleY = 1.0f;
@@ -336,7 +363,7 @@ public:
     void TearDown() override {
         texture_.ReleaseTexture();
         FontTexture = nullptr;
-        TextureDeviceCell = savedCell_;
+        engine_.reset();
         if (device_)
             device_->Release();
         d3d_->Release();
@@ -363,7 +390,7 @@ public:
     TQDTexture texture_;
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
-    IDirect3DDevice8* const* savedCell_ = nullptr;
+    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 TEST_F(FontLoadTest, AChoicePastTheListLoadsTheLastFont) {
@@ -537,7 +564,14 @@ TEST_F(FontLoadTest, TheShippedDemoFontLoadsThroughTheGamesLoader) {
                   menu_.MeasureText("HELLO ", static_cast<std::uint8_t>(f)));
     }
     EXPECT_TRUE(continues) << "the larger sizes run on over several picture rows";
-    EXPECT_LT(menu_.MeasureText("SPIELER: ", 0), menu_.MeasureText("SPIELER: ", 3));
+    // Each size fits the rows the pages stack it on: the main page's labels stand 15 rows
+    // apart, the level page's 25, the main buttons' hit boxes are 41 high, the arrows' 43.
+    EXPECT_LE(FontSlots[2].GlyphHeight, 15);
+    EXPECT_LE(FontSlots[3].GlyphHeight, 25);
+    EXPECT_LE(FontSlots[1].GlyphHeight, 41);
+    EXPECT_LE(FontSlots[0].GlyphHeight, 43);
+    EXPECT_LT(menu_.MeasureText("SPIELER: ", 2), menu_.MeasureText("SPIELER: ", 3));
+    EXPECT_LT(menu_.MeasureText("SPIELER: ", 3), menu_.MeasureText("SPIELER: ", 0));
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace {
-
-const char* const kSlotNames[fhCount] = {"loading", "menu",  "play",      "bighint",
-                                         "transition", "enter", "leave", "exitshow"};
 
 class FrameTest : public AppTest {
 protected:
@@ -24,10 +24,21 @@ protected:
         AppServices.StopMusicAndSounds = [this] { calls.push_back("stop"); };
         AppServices.RebuildPage = [this] { calls.push_back("rebuild"); };
     }
+    // Every handler writes down its name and what it saw of the frame.
     void InstallAllHandlers() {
-        for (int i = 0; i < fhCount; ++i)
-            FrameHandlers[static_cast<std::size_t>(i)] = [this, i] {
-                calls.push_back(kSlotNames[i]);
+        const std::pair<std::function<void()> TAppServices::*, const char*> handlers[] = {
+            {&TAppServices::LoadingFrame, "loading"},
+            {&TAppServices::MenuFrame, "menu"},
+            {&TAppServices::PlayFrame, "play"},
+            {&TAppServices::BigHintFrame, "bighint"},
+            {&TAppServices::LevelTransitionFrame, "transition"},
+            {&TAppServices::EnterGameFrame, "enter"},
+            {&TAppServices::LeaveGameFrame, "leave"},
+            {&TAppServices::ExitShowFrame, "exitshow"},
+        };
+        for (const auto& [entry, name] : handlers)
+            AppServices.*entry = [this, name = std::string(name)] {
+                calls.push_back(name);
                 seenElapsed = elapsed;
                 seenTicks = NowTicks;
             };
@@ -76,7 +87,7 @@ TEST_F(FrameTest, DispatchesEachGameStateToItsHandler) {
 
 TEST_F(FrameTest, StateWithoutItsHandlerDrawsOnlyTheBrightnessOverlay) {
     // Only the menu's handler exists; play, the transitions and the exit show are not there.
-    FrameHandlers[fhMenu] = [this] { calls.push_back("menu"); };
+    AppServices.MenuFrame = [this] { calls.push_back("menu"); };
     for (int state : {0, 20, 35, 250}) {
         calls.clear();
         GameState = static_cast<std::uint8_t>(state);
@@ -132,7 +143,7 @@ TEST_F(FrameTest, TicksAreStampedOnceBeforeTheHandler) {
     GameState = 20;
     int reads = 0;
     AppServices.TickCount = [&] { return 4242u + static_cast<std::uint32_t>(reads++); };
-    FrameHandlers[fhPlay] = [&] { seenTicks = NowTicks; };
+    AppServices.PlayFrame = [&] { seenTicks = NowTicks; };
     GameFrame();
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(seenTicks, 4242u);
@@ -324,6 +335,224 @@ TEST_F(NameEditorTest, PlayerItemRowDependsOnTheNumberOfLevelSets) {
         GameKeyDown(VK_RETURN, 0);
         EXPECT_EQ(layouts, (std::vector<std::string>{layout, layout}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// One shared global (or one field of a record global) as the start-value test sees it: what it
+// held when the process started, a value no start gives it, and whether it is back.
+struct WatchedGlobal {
+    std::string name;
+    std::function<void()> remember;
+    std::function<void()> spoil;
+    std::function<bool()> asRemembered;
+};
+
+template <typename T>
+WatchedGlobal Watch(std::string name, T& global, T spoilt) {
+    auto remembered = std::make_shared<T>();
+    return {std::move(name), [&global, remembered] { *remembered = global; },
+            [&global, spoilt] { global = spoilt; }, [&global, remembered] { return global == *remembered; }};
+}
+
+TQDTexture* const kSomeTexture = reinterpret_cast<TQDTexture*>(std::uintptr_t{0x1000});
+IDirect3DSurface8* const kSomeSurface = reinterpret_cast<IDirect3DSurface8*>(std::uintptr_t{0x2000});
+
+std::vector<WatchedGlobal> EveryGlobal() {
+    return {
+        Watch("Variables", Variables, reinterpret_cast<TVariables*>(std::uintptr_t{0x10})),
+        Watch("MusicEngine", MusicEngine, reinterpret_cast<TQDMusicEngine*>(std::uintptr_t{0x20})),
+        Watch("GameState", GameState, gsPlay),
+        Watch("LoadingStep", LoadingStep, std::uint8_t{7}),
+        Watch("CurrentPage", CurrentPage, pgSetup),
+        Watch("PreviousPage", PreviousPage, pgQuitQuestion),
+        Watch("ExitRequested", ExitRequested, true),
+        Watch("CloseRequested", CloseRequested, true),
+        Watch("NowTicks", NowTicks, 99u),
+        Watch("SlowFrame", SlowFrame, true),
+        Watch("SlowFrameLimit", SlowFrameLimit, 0.5f),
+        Watch("DisplaySettings.DesignWidth", DisplaySettings.DesignWidth, std::uint16_t{1}),
+        Watch("DisplaySettings.DesignHeight", DisplaySettings.DesignHeight, std::uint16_t{2}),
+        Watch("DisplaySettings.Width", DisplaySettings.Width, std::uint16_t{3}),
+        Watch("DisplaySettings.Height", DisplaySettings.Height, std::uint16_t{4}),
+        Watch("DisplaySettings.Depth", DisplaySettings.Depth, std::uint8_t{32}),
+        Watch("DisplaySettings.Fullscreen", DisplaySettings.Fullscreen, false),
+        Watch("DisplayModes", DisplayModes, vcl::TStringList{"9908000600"}),
+        Watch("DisplayModeIndex", DisplayModeIndex, std::uint16_t{5}),
+        Watch("DesktopWidth", DesktopWidth, std::uint16_t{1920}),
+        Watch("DesktopHeight", DesktopHeight, std::uint16_t{1080}),
+        Watch("DesktopDepth", DesktopDepth, std::uint16_t{32}),
+        Watch("WideDesktop", WideDesktop, true),
+        Watch("ScaleX", ScaleX, 1.25f),
+        Watch("ScaleY", ScaleY, 0.75f),
+        Watch("MultiSampleCaps.Fullscreen[4]", MultiSampleCaps.Fullscreen[4], true),
+        Watch("MultiSampleCaps.Windowed[1]", MultiSampleCaps.Windowed[1], true),
+        Watch("MultiSampleCaps.AntiAliasLevel", MultiSampleCaps.AntiAliasLevel, std::uint8_t{4}),
+        Watch("MultiSampleCaps.EditLevel", MultiSampleCaps.EditLevel, std::uint8_t{2}),
+        Watch("StencilAvailable", StencilAvailable, true),
+        Watch("BrightnessStep", BrightnessStep, std::int8_t{-3}),
+        Watch("Language", Language, lgGerman),
+        Watch("ShadowsOn", ShadowsOn, true),
+        Watch("SoundOn", SoundOn, true),
+        Watch("HintsOn", HintsOn, true),
+        Watch("MusicChoice", MusicChoice, std::uint8_t{3}),
+        Watch("PlayingMusicChoice", PlayingMusicChoice, std::uint8_t{4}),
+        Watch("MusicVolume", MusicVolume, std::uint8_t{39}),
+        Watch("MeshSet", MeshSet, std::uint8_t{1}),
+        Watch("TextureSet", TextureSet, std::uint8_t{1}),
+        Watch("FontChoice", FontChoice, std::uint8_t{2}),
+        Watch("LanguageCount", LanguageCount, std::uint8_t{2}),
+        Watch("MusicTrackCount", MusicTrackCount, std::uint8_t{6}),
+        Watch("FontCount", FontCount, std::uint8_t{3}),
+        Watch("SoundCount", SoundCount, std::uint8_t{9}),
+        Watch("ExitPicturesLeft", ExitPicturesLeft, std::uint8_t{2}),
+        Watch("SlideSeconds", SlideSeconds, std::uint8_t{3}),
+        Watch("LastSlideSeconds", LastSlideSeconds, std::uint8_t{5}),
+        Watch("SlideDeadline", SlideDeadline, 12345u),
+        Watch("StayOnLastPicture", StayOnLastPicture, true),
+        Watch("MenuItems[1].Text", MenuItems[1].Text, std::string("START")),
+        Watch("MenuItems[25].HitX2", MenuItems[25].HitX2, 640),
+        Watch("ItemCount", ItemCount, std::uint8_t{12}),
+        Watch("HintLines.Texts[2]", HintLines.Texts[2], std::string("HINT")),
+        Watch("HintLines.FadeValue", HintLines.FadeValue, 0.5f),
+        Watch("ColorFades[5].HighColor", ColorFades[5].HighColor, 0xFFFFFFu),
+        Watch("PageTransition.PlainDuration", PageTransition.PlainDuration, std::uint16_t{350}),
+        Watch("HoveredItem", HoveredItem, std::uint8_t{3}),
+        Watch("ClickedItemFont", ClickedItemFont, std::uint8_t{1}),
+        Watch("ChangeBackground", ChangeBackground, true),
+        Watch("InfoKind", InfoKind, pgCredits),
+        Watch("InfoSubPage", InfoSubPage, std::uint8_t{2}),
+        Watch("MenuMusicFirstLoad", MenuMusicFirstLoad, true),
+        Watch("ShowFps", ShowFps, true),
+        Watch("KeyHits[1]", KeyHits[1], true),
+        Watch("KeyHits[255]", KeyHits[255], true),
+        Watch("FontSlots[3].GlyphPos[60]", FontSlots[3].GlyphPos[60], std::uint16_t{500}),
+        Watch("FontSlots[0].OriginY", FontSlots[0].OriginY, std::int16_t{-2}),
+        Watch("FontSpacingAdjust[2]", FontSpacingAdjust[2], std::int8_t{-1}),
+        Watch("FontRowStarts[3][3]", FontRowStarts[3][3], std::uint16_t{65535}),
+        Watch("FontSizePercent", FontSizePercent, std::uint16_t{100}),
+        Watch("FontRowHeight", FontRowHeight, std::uint16_t{64}),
+        Watch("GlyphSpacingReduction", GlyphSpacingReduction, std::uint8_t{1}),
+        Watch("FontGlyphCount", FontGlyphCount, std::uint8_t{58}),
+        Watch("FontScaleX", FontScaleX, 1.0f),
+        Watch("FontScaleY", FontScaleY, 1.0f),
+        Watch("MouseState.X", MouseState.X, 17),
+        Watch("MouseState.HotSpotY", MouseState.HotSpotY, std::int8_t{-4}),
+        Watch("MouseState.LeftClicked", MouseState.LeftClicked, true),
+        Watch("MouseState.RightDown", MouseState.RightDown, true),
+        Watch("MouseState.CursorColor", MouseState.CursorColor, 0xFF00FF00u),
+        Watch("ProductName", ProductName, std::string("CAIRNFALL")),
+        Watch("BackgroundTexture", BackgroundTexture, kSomeTexture),
+        Watch("NextBackgroundTexture", NextBackgroundTexture, kSomeTexture),
+        Watch("CursorTexture", CursorTexture, kSomeTexture),
+        Watch("FontTexture", FontTexture, kSomeTexture),
+        Watch("PreviewTexture", PreviewTexture, kSomeTexture),
+        Watch("LargeOverlayTexture", LargeOverlayTexture, kSomeTexture),
+        Watch("SmallOverlayTexture", SmallOverlayTexture, kSomeTexture),
+        Watch("ParticleTexture", ParticleTexture, kSomeTexture),
+        Watch("ReflectionTexture", ReflectionTexture, reinterpret_cast<IDirect3DTexture8*>(std::uintptr_t{0x3000})),
+        Watch("ReflectionSurface", ReflectionSurface, kSomeSurface),
+        Watch("ReflectionDepthSurface", ReflectionDepthSurface, kSomeSurface),
+        Watch("ReflectionTargetReady", ReflectionTargetReady, true),
+        Watch("SavedRenderTarget", SavedRenderTarget, kSomeSurface),
+        Watch("SavedDepthSurface", SavedDepthSurface, kSomeSurface),
+        Watch("SceneLight.BaseDirection.x", SceneLight.BaseDirection.x, 12.0f),
+        Watch("SceneLight.Diffuse.g", SceneLight.Diffuse.g, 0.5f),
+        Watch("SceneLight.Direction.y", SceneLight.Direction.y, -45.9f),
+        Watch("SceneLight.Ambient.a", SceneLight.Ambient.a, 0.25f),
+        Watch("ReflectionOn", ReflectionOn, true),
+        Watch("ReflectSkyBox", ReflectSkyBox, true),
+        Watch("ReflectGround", ReflectGround, true),
+        Watch("ReflectAddOns", ReflectAddOns, true),
+        Watch("ReflectSocket", ReflectSocket, true),
+        Watch("ReflectionBlend", ReflectionBlend, 0.6f),
+        Watch("ReflectionSize", ReflectionSize, std::uint8_t{128}),
+        Watch("RecordRingShown", RecordRingShown, true),
+        Watch("RecordRingRadius", RecordRingRadius, 3.5f),
+        Watch("LevelSetList", LevelSetList, vcl::TStringList{"SET1", "SET2"}),
+        Watch("PlayerName", PlayerName, std::string("ANN")),
+        Watch("SavedPlayerName", SavedPlayerName, std::string("BOB")),
+        Watch("NameEntryActive", NameEntryActive, true),
+        Watch("NameEntryEscaped", NameEntryEscaped, true),
+        Watch("CurrentLevelSet", CurrentLevelSet, std::uint8_t{2}),
+        Watch("CurrentLevel", CurrentLevel, std::int16_t{-3}),
+        Watch("OnlyDefaultGraphics", OnlyDefaultGraphics, true),
+        Watch("LevelPictureNumber", LevelPictureNumber, std::uint8_t{9}),
+        Watch("RecordHeights[0]", RecordHeights[0], 4.5f),
+        Watch("RecordStones[205]", RecordStones[205], std::uint8_t{17}),
+        Watch("RecordPoints[6]", RecordPoints[6], std::uint16_t{900}),
+        Watch("RecordNames[3]", RecordNames[3], std::string("ANN")),
+    };
+}
+
+// What every global held when the process started, taken before the first test runs.
+std::vector<WatchedGlobal>& AtProcessStart() {
+    static std::vector<WatchedGlobal> globals = EveryGlobal();
+    return globals;
+}
+
+class RememberProcessStart : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (auto& g : AtProcessStart())
+            g.remember();
+    }
+};
+::testing::Environment* const g_processStart = ::testing::AddGlobalTestEnvironment(new RememberProcessStart);
+
+TEST(StartValues, ResetGivesEveryGlobalItsValueAtProcessStart) {
+    // The reset used to repeat the start values by hand and missed the scene light, the
+    // reflection settings, the record ring and the picture references.
+    for (auto& g : AtProcessStart())
+        g.spoil();
+    for (const auto& g : AtProcessStart())
+        ASSERT_FALSE(g.asRemembered()) << g.name << ": the spoilt value must differ from the start value";
+    ResetVariables();
+    for (const auto& g : AtProcessStart())
+        EXPECT_TRUE(g.asRemembered()) << g.name;
+}
+
+TEST(StartValues, AreTheDocumentedOnes) {
+    ResetVariables();
+    // Everything is zero, false, empty or none, except the start-up mode and design size and
+    // the scale, which is 1 until the loading sequence computes it.
+    EXPECT_EQ(GameState, gsFirstLoadingFrame);
+    EXPECT_EQ(DisplaySettings.Width, 640);
+    EXPECT_EQ(DisplaySettings.Height, 480);
+    EXPECT_EQ(DisplaySettings.Depth, 16);
+    EXPECT_TRUE(DisplaySettings.Fullscreen);
+    EXPECT_EQ(DisplaySettings.DesignWidth, 800);
+    EXPECT_EQ(DisplaySettings.DesignHeight, 600);
+    EXPECT_EQ(ScaleX, 1.0f);
+    EXPECT_EQ(ScaleY, 1.0f);
+    EXPECT_EQ(SceneLight.BaseDirection.x, 0.0f);
+    EXPECT_EQ(SceneLight.Direction.y, 0.0f);
+    EXPECT_EQ(SceneLight.Diffuse.r, 0.0f);
+    EXPECT_EQ(SceneLight.Ambient.a, 0.0f);
+    EXPECT_EQ(CurrentLevel, 0);
+    EXPECT_EQ(CurrentLevelSet, 0);
+    EXPECT_FALSE(OnlyDefaultGraphics);
+    EXPECT_EQ(RecordPoints[RecordSlot(1)], 0);
+    EXPECT_EQ(RecordNames[RecordSlot(kHighestLevel)], "");
+    EXPECT_FALSE(ReflectionOn || ReflectSkyBox || ReflectGround || ReflectAddOns || ReflectSocket);
+    EXPECT_EQ(ReflectionBlend, 0.0f);
+    EXPECT_EQ(ReflectionSize, 0);
+    EXPECT_FALSE(RecordRingShown);
+    EXPECT_EQ(RecordRingRadius, 0.0f);
+    EXPECT_EQ(BackgroundTexture, nullptr);
+    EXPECT_EQ(SavedDepthSurface, nullptr);
+}
+
+TEST(StartValues, ResetUnbindsTheServices) {
+    AppServices.TickCount = [] { return 77u; };
+    AppServices.MenuFrame = [] { FAIL() << "a handler bound before the reset"; };
+    ResetVariables();
+    EXPECT_EQ(AppServices.TickCount(), 0u);
+    GameState = gsMenu;
+    GameFrame();  // the default handler draws nothing
+    ResetVariables();
 }
 
 } // namespace

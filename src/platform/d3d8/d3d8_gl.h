@@ -1,0 +1,114 @@
+// Inside the OpenGL back end: the device, shared by its files (device and back buffer, state,
+// resources, draws, the bump-environment program, read-back). Every render target, the back
+// buffer included, is a framebuffer object stored top row first, so the projection is turned
+// upside down on the way in and Present turns the picture back when it copies it to the window.
+#pragma once
+
+#include "d3d8/d3d8_convert.h"
+#include "d3d8/d3d8_core.h"
+#include "win32/gl_context.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace d3d8impl {
+
+// What a framebuffer object has attached: it is made once per combination and kept.
+struct FramebufferKey {
+    GLuint Colour;       // a texture's name (ColourIsTexture) or a renderbuffer's
+    bool ColourIsTexture;
+    UINT Level;          // of the texture
+    GLuint Depth;        // a renderbuffer's name; 0: none
+    bool operator<(const FramebufferKey& o) const {
+        return std::tie(Colour, ColourIsTexture, Level, Depth) < std::tie(o.Colour, o.ColourIsTexture, o.Level, o.Depth);
+    }
+};
+
+class GLDevice final : public DeviceBase {
+public:
+    GLDevice(ObjectBase* object, HWND window, DWORD behavior, const D3DPRESENT_PARAMETERS& params,
+             win32::TGLContext context);
+    ~GLDevice() override;
+
+    // Read-back for tests (d3d8_readback_gl.cpp).
+    std::vector<DWORD> ReadPixels(Surface* s, UINT x, UINT y, UINT w, UINT h);
+    std::vector<DWORD> ReadWindow(UINT* width, UINT* height);
+    template <typename T>
+    std::vector<T> ReadDepthStencil(GLenum what, GLenum type, UINT x, UINT y, UINT w, UINT h);
+
+    // Stages of the bump-environment program.
+    static constexpr int kShaderStages = 4;
+
+protected:
+    // ---- device, back buffer, render targets (d3d8_device_gl.cpp) -----------------------------
+    void Current();
+    void InitContext();
+    void DestroyBackBuffer();
+    HRESULT BackendReset(const D3DPRESENT_PARAMETERS& p) override;
+    void Resolve();
+    void BlitToWindow();
+    HRESULT BackendPresent() override;
+    GLuint FramebufferFor(Surface* colour, Surface* depth);
+    // Forget the framebuffers that have this texture or this renderbuffer attached, or all.
+    void DropFramebuffersOfTexture(GLuint texture);
+    void DropFramebuffersOfRenderbuffer(GLuint renderbuffer);
+    void DropAllFramebuffers();
+    void BackendTargetChanged() override { targetDirty_ = true; }
+    template <typename Uses>
+    void DropFramebuffersThat(Uses uses);
+    void BindTarget();
+    void BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil) override;
+
+    // ---- resources (d3d8_resource_gl.cpp) -----------------------------------------------------
+    void OnResourceDestroyed(ResourceCore* r) override;
+    void EnsureTexture(Texture* t);
+    void EnsureBuffer(ResourceCore* r, const std::vector<BYTE>& data, GLenum target);
+    GLuint DepthName(Surface* d);
+
+    // ---- states and texture stages sent to GL (d3d8_state_gl.cpp) ----------------------------
+    void ApplyDrawStates(bool pretransformed, bool hasDiffuse);
+    void ApplyViewport();
+    void ApplyMasks();
+    void ApplyRenderStates();
+    DWORD FogMode() const;
+    void ApplyFog();
+    void ApplyTransforms(bool pretransformed);
+    void ApplyLights();
+    void ApplyMaterial(bool colourFromVertex);
+    void Combine(bool alpha, DWORD op, DWORD arg1, DWORD arg2);
+    DWORD ActiveStages() const;
+    void ApplySampler(DWORD s, const Texture* t);
+    void ApplyStages(bool pretransformed);
+    void ApplyTexCoords(DWORD s, bool pretransformed);
+    void ActiveUnit(DWORD s);
+
+    // ---- the bump-environment program (d3d8_bump_gl.cpp) -------------------------------------
+    void BuildProgram();
+    bool NeedsProgram(DWORD stages) const;
+    void ApplyProgram(DWORD stages, const float factor[4]);
+
+    // ---- drawing (d3d8_draw_gl.cpp) ----------------------------------------------------------
+    void BackendDraw(const DrawSource& d) override;
+    void DrawArrays(const DrawSource& d, bool pre, bool hasDiffuse, bool hasNormal);
+
+private:
+    win32::TGLContext ctx_;
+    GLuint bbFbo_ = 0, bbColour_ = 0, bbDepth_ = 0, bbResolveFbo_ = 0, bbResolveColour_ = 0;
+    GLuint boundFbo_ = 0;
+    bool targetDirty_ = true;
+    std::map<FramebufferKey, GLuint> fbos_;
+    GLuint samplers_[D3DTSS_STAGES] = {};
+    GLuint boundTextures_[D3DTSS_STAGES] = {};
+    GLuint white_ = 0;
+    GLuint program_ = 0;
+    bool programOn_ = false;
+    bool colourMaterialOn_ = false;
+    int glLightsOn_ = 0;
+    std::vector<float> positions_;
+    DWORD activeUnit_ = 0;
+    bool lastPretransformed_ = false;
+};
+
+}  // namespace d3d8impl

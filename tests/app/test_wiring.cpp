@@ -1,0 +1,228 @@
+// The program's wiring: once bound, the transitions, the cursor and the start-up reach the
+// engine object the way the game runs them.
+#include "AppFixture.h"
+
+#include "Project1.h"
+#include "qd_engine.h"
+#include "u_Cursor.h"
+#include "u_Effects.h"
+#include "u_surface.h"
+
+#include "sky/SkyTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR c;
+    float u, v;
+};
+
+Vertex QuadVertex(const D3D8RecordedDraw& d, int i) {
+    Vertex v;
+    std::memcpy(&v, d.Vertices.data() + i * sizeof(Vertex), sizeof v);
+    return v;
+}
+
+// The engine of 800 x 600 on a recording device with its sprite engine, and every service bound
+// as the program binds it.
+class WiringTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        FileCipherKey = skytest::kTestKey;
+        sprites_ = new TQDSpriteEngine;  // the engine's, freed with it
+        sprites_->Init(rec_.device());
+        rec_.engine().Sprites = sprites_;
+        BindSystemServices();
+        BindEngineServices();
+        AppServices.EndProcess = [](int status) { throw ProcessEnded{status}; };
+    }
+    void TearDown() override {
+        EffectsServices = TEffectsServices{};
+        CursorServices = TCursorServices{};
+        AppTest::TearDown();
+    }
+
+    std::vector<D3D8RecordedDraw>& Draws() { return rec_.draws(); }
+
+    testing_support::TempDir dir_;
+    skytest::RecordingEngine rec_{800, 600};
+    TQDSpriteEngine* sprites_ = nullptr;
+};
+
+// The pictures land on the screen as quads, the turning one fixed at its pivot corner.
+TEST_F(WiringTest, TheTransitionsDrawWithTheEnginesSpriteEngine) {
+    skytest::WritePicture(dir_, "GRAPHICS\\ONE.K7G", 32, 16);
+    skytest::WritePicture(dir_, "GRAPHICS\\TWO.K7G", 64, 32);
+    TQDTexture background, next;
+    BackgroundTexture = &background;
+    NextBackgroundTexture = &next;
+    TEffects effects;
+    effects.StartTransition("ONE.K7G", 0, 0, 0, false);
+    effects.StartTransition("TWO.K7G", 2, 1000, 0, false);
+
+    sprites_->BeginDraw();
+    NowTicks = 0;
+    effects.DrawTransition(1, true, true);
+    Draws().clear();
+    NowTicks = 500;  // 45 degrees
+    effects.DrawTransition(1, true, true);
+    sprites_->EndDraw();
+
+    ASSERT_EQ(Draws().size(), 2u);
+    const D3D8RecordedDraw& still = Draws()[0];
+    const D3D8RecordedDraw& turning = Draws()[1];
+    ASSERT_EQ(still.Stride, sizeof(Vertex));
+    ASSERT_GE(turning.Vertices.size(), 4 * sizeof(Vertex));
+    EXPECT_EQ(still.Textures[0], next.Texture);
+    EXPECT_EQ(turning.Textures[0], background.Texture);
+    // The new picture covers the screen (corners moved by the sprite's half pixel).
+    EXPECT_NEAR(QuadVertex(still, 0).x, -0.5f, 1e-3f);
+    EXPECT_NEAR(QuadVertex(still, 3).x, 799.5f, 1e-3f);
+    EXPECT_NEAR(QuadVertex(still, 3).y, 599.5f, 1e-3f);
+    // The old picture's bottom-left corner stays at the pivot, the top-left one has swung a
+    // quarter of the way round it: 600 * sin 45 to the side, 600 * (1 - cos 45) down.
+    const Vertex pivot = QuadVertex(turning, 2), top = QuadVertex(turning, 0);
+    EXPECT_NEAR(pivot.x, -0.5f, 1e-2f);
+    EXPECT_NEAR(pivot.y, 599.5f, 1e-2f);
+    EXPECT_NEAR(std::fabs(top.x + 0.5f), 424.26f, 0.05f);
+    EXPECT_NEAR(top.y + 0.5f, 175.74f, 0.05f);
+    EXPECT_EQ(pivot.c, 0x80FFFFFFu);
+}
+
+// The cross-fade away from the level-and-player page fades that page's preview and frame with
+// the old picture, where the menu shows them; from any other page there is none.
+TEST_F(WiringTest, TheCrossFadeAsksTheMenuForThePreviewOfThePageLeft) {
+    ScaleX = ScaleY = 1.28f;
+    const struct {
+        std::uint8_t page;
+        bool shown;
+    } rows[] = {{pgLevelAndPlayer, true}, {pgMain, false}, {pgSetup, false}, {pgQuitQuestion, false}};
+    for (const auto& r : rows) {
+        PreviousPage = r.page;
+        const TPreviewOverlay o = EffectsServices.PreviewOverlay();
+        EXPECT_EQ(o.Shown, r.shown) << int(r.page);
+        if (r.shown) {
+            EXPECT_EQ(o.X, 320);  // Round(250 * 1.28)
+            EXPECT_EQ(o.Y, 133);  // Round(104 * 1.28) = Round(133.12)
+            EXPECT_EQ(o.Width, 384.0f);
+            EXPECT_EQ(o.Height, 288.0f);
+        }
+    }
+}
+
+// The cursor picture lands at the pointer plus the hot spot, never off the screen, at its own
+// size or scaled.
+TEST_F(WiringTest, TheCursorDrawsWithTheEnginesSpriteEngine) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(rec_.device()->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    TQDTexture picture;
+    picture.Texture = t;
+    picture.Width = 32;
+    picture.Height = 32;
+    CursorTexture = &picture;
+    TCursor cursor;
+    // The screen rectangle of the one quad drawn: left, top, right, bottom, and its colour.
+    auto drawn = [&](D3DCOLOR& color) -> std::vector<float> {
+        EXPECT_EQ(Draws().size(), 1u);
+        if (Draws().size() != 1 || Draws()[0].Stride != sizeof(Vertex) ||
+            Draws()[0].Vertices.size() < 4 * sizeof(Vertex))
+            return {};
+        EXPECT_EQ(Draws()[0].Textures[0], picture.Texture);
+        float l = 1e9f, top = 1e9f, r = -1e9f, b = -1e9f;
+        for (int i = 0; i < 4; ++i) {
+            const Vertex q = QuadVertex(Draws()[0], i);
+            l = std::min(l, q.x), r = std::max(r, q.x);
+            top = std::min(top, q.y), b = std::max(b, q.y);
+        }
+        color = QuadVertex(Draws()[0], 0).c;
+        Draws().clear();
+        return {l + 0.5f, top + 0.5f, r + 0.5f, b + 0.5f};  // the sprite's half-pixel shift undone
+    };
+
+    sprites_->BeginDraw();
+    Draws().clear();
+    D3DCOLOR color = 0;
+    MouseState.X = 3;
+    MouseState.Y = 2;
+    cursor.Draw(-8, -8, 1.0f, 0xCCFF00FF);
+    EXPECT_EQ(drawn(color), (std::vector<float>{0, 0, 32, 32}));
+    EXPECT_EQ(color, 0xCCFF00FFu);
+
+    MouseState.X = 100;
+    MouseState.Y = 60;
+    cursor.Draw(-8, -8, 1.25f, 0xFFFFFFFF);
+    EXPECT_EQ(drawn(color), (std::vector<float>{92, 52, 132, 92}));  // 40 x 40 from (92, 52)
+    sprites_->EndDraw();
+    CursorTexture = nullptr;
+}
+
+// Before the device exists the engine has no sprite engine: the draws do nothing.
+TEST_F(WiringTest, NothingIsDrawnWhileTheEngineHasNoSpriteEngine) {
+    rec_.engine().Sprites = nullptr;
+    TQDTexture picture;
+    CursorTexture = &picture;
+    TCursor().Draw(0, 0, 1.0f, 0xFFFFFFFF);
+    TCursor().Draw(0, 0, 2.0f, 0xFFFFFFFF);
+    EffectsServices.DrawSpriteSized(0, 0, 800, 600, picture, false, 0xFFFFFFFF);
+    EXPECT_TRUE(Draws().empty());
+    rec_.engine().Sprites = sprites_;
+    CursorTexture = nullptr;
+}
+
+// The frame clock and the brightness overlay are the engine's.
+TEST_F(WiringTest, TheDispatcherReadsTheEnginesFrameClock) {
+    rec_.engine().ElapsedTime = 0.0f;
+    SlowFrameLimit = 1.0f / 15.0f;
+    GameState = gsMenu;
+    GameFrame();
+    EXPECT_EQ(rec_.engine().ElapsedTime, 1e-8f) << "a zero frame time is replaced in the engine";
+    rec_.engine().ElapsedTime = 0.1f;
+    GameFrame();
+    EXPECT_TRUE(SlowFrame);
+}
+
+// The screen-mode code and the multisample probe reach the device the engine has chosen, and
+// nothing when the choice lies outside its table.
+TEST_F(WiringTest, OnlyAChosenDeviceInsideTheTableIsTouched) {
+    TGraphicSystem& g = rec_.engine().Graphics;
+    g.NumAdapters = 1;
+    g.Adapters[0].NumDevices = 1;
+    TD3DDeviceInfo& device = g.Adapters[0].Devices[0];
+    device.NumModes = 1;
+    const struct {
+        const char* what;
+        UINT adapter, device, mode;
+        bool reached;
+    } rows[] = {
+        {"the chosen device", 0, 0, 0, true},
+        {"an adapter beyond the table", 1, 0, 0, false},
+        {"a device beyond the table", 0, 1, 0, false},
+        {"a mode beyond the table", 0, 0, 1, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        g.CurrentAdapter = r.adapter;
+        g.Adapters[0].CurrentDevice = r.device;
+        device.CurrentMode = r.mode;
+        device.MultiSampleType = 0;
+        device.SwapEffect = 0;
+        ScreenServices.SetMultiSample(4, 1);
+        EXPECT_EQ(device.MultiSampleType, r.reached ? 4u : 0u);
+        EXPECT_EQ(device.SwapEffect, r.reached ? 1u : 0u);
+
+        // Without a Direct3D object the probe finds no type at all; it does not run at all for a
+        // choice outside the table.
+        TCheckSystem checks;
+        MultiSampleCaps.Fullscreen.fill(true);
+        checks.CheckMultiSampleTypes();
+        EXPECT_EQ(MultiSampleCaps.Fullscreen[4], !r.reached);
+    }
+}
+
+} // namespace
