@@ -410,3 +410,67 @@ TEST_F(RoundPlay, RWhileTheLastLevelsSolvedRoundIsShownReplaysIt) {
     EXPECT_EQ(CurrentLevel, 1);
     EXPECT_GT(RecordOf(1), 0);
 }
+
+// One scripted round on demo level 1: three stones placed at fixed spots, a swap, a stone turned
+// with the mouse button, then a while of the tower settling; the matrices of every body at the end.
+class RoundDeterminism : public RoundPlay {
+public:
+    std::vector<D3DMATRIX> Play() {
+        vcl::SetRandSeed(777u);
+        clock = 100000;
+        states.clear();
+        StartAt(kDemoSet, kFirstStones);
+        PlaceStone(0.0f);
+        RunUntil([] { return LastStoneSettled; }, 300);
+        Tap(SDL_SCANCODE_TAB);
+        RunUntil(Holding, 300);
+        // Turned a little with the left button, then placed beside the first.
+        Button(SDL_BUTTON_LEFT, true);
+        Frames(6);
+        Button(SDL_BUTTON_LEFT, false);
+        Frame();
+        turn = TargetMatrix._12;
+        PlaceStone(0.15f);
+        RunUntil([] { return LastStoneSettled; }, 300);
+        PlaceStone(-0.1f);
+        Frames(120);
+        std::vector<D3DMATRIX> matrices;
+        for (int i = 1; i <= PlacedCount; ++i) {
+            D3DMATRIX m;
+            StoneBodies[static_cast<std::size_t>(i)]->GetMatrix(m);
+            matrices.push_back(m);
+        }
+        if (HeldStone) {
+            D3DMATRIX m;
+            HeldStone->GetMatrix(m);
+            matrices.push_back(m);
+        }
+        return matrices;
+    }
+
+    float turn = 0.0f;  // sine of the angle the button turned the second stone's target by
+
+    // Everything a round leaves behind goes, as at a fresh start of the program.
+    void Fresh() {
+        TMainGame::FreeHeldStone();
+        TMainGame::FreeGameObjects();
+        ResetRoundGlobals();
+        std::filesystem::remove_all(dir.Path() + "/LEVELS/MAIN/HISCORE");
+        sounds = SoundLog{};
+        TMainGame::CreatePhysicsWorld();
+    }
+};
+
+TEST_F(RoundDeterminism, TheSameScriptedRoundBuildsTheSameTowerMatrixForMatrix) {
+    const std::vector<D3DMATRIX> first = Play();
+    const std::vector<std::string> firstSounds = sounds.events;
+    // The button, read in six frames, turned the target at 1 radian per second about z.
+    EXPECT_NEAR(std::asin(turn), 6 * kFrameSeconds, 1e-4);
+    ASSERT_EQ(first.size(), 4u);  // three placed, one in hand
+    Fresh();
+    const std::vector<D3DMATRIX> second = Play();
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(D3DMATRIX)), 0) << "body " << i + 1;
+    EXPECT_EQ(sounds.events, firstSounds);
+}
