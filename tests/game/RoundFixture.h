@@ -355,9 +355,11 @@ protected:
 
     // ---- bodies a test places itself ----
 
-    // A placed stone of the kind at the matrix, at rest, stepped by nothing (no event).
+    // A placed stone of the kind at the matrix, at rest; no force moves it (no event), and only
+    // the test's own speeds are read from it.
     TZRBody* PlaceBody(int slot, std::uint8_t kind, const D3DMATRIX& m) {
         auto* b = new TZRBody(PhysicsWorld->GetHandle(), StoneCollisions[kind]->GetHandle());
+        b->SetMassMatrix(1.0f, 1.0f, 1.0f, 1.0f);
         b->SetMatrix(m);
         b->SetVelocity(D3DXVECTOR3(0, 0, 0));
         delete StoneBodies[static_cast<std::size_t>(slot)];
