@@ -269,6 +269,14 @@ TEST_F(RoundPlay, TabOnALevelWithoutSwappingSoundsOncePerPress) {
     Tap(SDL_SCANCODE_TAB);
     Frame();
     EXPECT_EQ(sounds.Plays(sndNoSwap), 2);
+    // Held on after the refusal has ended: still once for this press.
+    Key(SDL_SCANCODE_TAB, true);
+    Frames(2);
+    sounds.Finish(sndNoSwap);
+    Frames(3);
+    Key(SDL_SCANCODE_TAB, false);
+    Frame();
+    EXPECT_EQ(sounds.Plays(sndNoSwap), 3);
     EXPECT_EQ(std::vector<std::uint8_t>(StoneKinds.begin() + 1, StoneKinds.begin() + 5), kinds);
 }
 
@@ -473,4 +481,58 @@ TEST_F(RoundDeterminism, TheSameScriptedRoundBuildsTheSameTowerMatrixForMatrix) 
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(D3DMATRIX)), 0) << "body " << i + 1;
     EXPECT_EQ(sounds.events, firstSounds);
+}
+
+TEST_F(RoundPlay, TheFirstStoneIsArmedTheNextOnlyOnceSpaceWasUp) {
+    UseSet(kDemoSet);
+    CurrentLevel = kFirstStones;
+    GameState = gsMenu;
+    ASSERT_TRUE(TMainGame::StartGame());
+    // SPACE held through the fades: the first stone goes down in the first play frame.
+    Key(SDL_SCANCODE_SPACE, true);
+    ASSERT_TRUE(RunUntil([] { return GameState == gsPlay; }, 400));
+    Frame();
+    EXPECT_EQ(PlacedCount, 1);
+    EXPECT_EQ(sounds.Plays(sndSpaceDrop), 1);
+    // Still held while the next stone fades in and is shown: it is not dropped.
+    ASSERT_TRUE(RunUntil([] { return HeldStone != nullptr && AppearValue >= 255.0f; }, 600));
+    Frames(30);
+    EXPECT_EQ(PlacedCount, 1);
+    EXPECT_FALSE(DropArmed);
+    // The left button held while SPACE is let go does not arm it either.
+    Button(SDL_BUTTON_LEFT, true);
+    Key(SDL_SCANCODE_SPACE, false);
+    Frames(5);
+    EXPECT_FALSE(DropArmed);
+    Button(SDL_BUTTON_LEFT, false);
+    Frames(2);
+    EXPECT_TRUE(DropArmed);
+    EXPECT_EQ(PlacedCount, 1);
+    Tap(SDL_SCANCODE_SPACE);
+    Frame();
+    EXPECT_EQ(PlacedCount, 2);
+    EXPECT_EQ(sounds.Plays(sndSpaceDrop), 2);
+}
+
+TEST_F(RoundPlay, TheNextStoneWaitsForACalmTowerOrItsDeadline) {
+    StartAt(kDemoSet, kFirstStones);
+    ASSERT_TRUE(PlaceStone(0.0f));
+    ASSERT_TRUE(RunUntil([] { return LastStoneSettled; }, 300));
+    // A tower that will not calm down (a stone kept moving) holds the fade at its start until
+    // the level's delay after the drop has passed.
+    const std::uint32_t deadline = NextStoneDeadline;
+    ASSERT_GT(deadline, clock) << "the level's delay is longer than the settling";
+    StoneBodies[1]->SetVelocity(D3DXVECTOR3(0, 0, 0));
+    MaxStoneSpeed = CalmThreshold;
+    CalmThreshold = 0.0f;  // nothing is calm enough now
+    RunUntil([deadline, this] { return clock + kFrameMs > deadline; }, 200);
+    EXPECT_EQ(AppearValue, kAppearHidden);
+    EXPECT_EQ(sounds.Plays(sndNextStone), 0);
+    Frame();
+    EXPECT_GT(AppearValue, kAppearHidden);
+    // Sound 12 as the fade passes 0, once.
+    ASSERT_TRUE(RunUntil([] { return AppearValue >= 0.0f; }, 20));
+    EXPECT_EQ(sounds.Plays(sndNextStone), 1);
+    ASSERT_TRUE(RunUntil([] { return HeldStone != nullptr; }, 100));
+    EXPECT_EQ(AppearValue, kAppearShown);
 }

@@ -307,6 +307,145 @@ TEST_F(RoundRules, TheDroppedStoneSettlesAfterMoreThanAThirdOfASecondOfRest) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Moving and turning the stone in hand
+
+struct ControlRow {
+    const char* name;
+    int factorX, factorY;
+    float dx, dy;  // mouse counts this frame
+    float towerHeight;
+    bool solved, intro, moveAllowed;
+    float x, y;        // the target afterwards (it starts at 0, 2)
+    float heldMaxX;    // the reach measured at the target, before the clamp
+};
+
+TEST_F(RoundRules, TheMouseMovesTheTargetWithinItsBounds) {
+    LoadShapes();
+    // At camera distance 40 one count moves 0.5 x 0.03 x the level's factor.
+    const ControlRow rows[] = {
+        {"right", 10, 10, 4, 0, 0, false, false, true, 0.6f, 2.0f, 1.1f},
+        {"factor -1 turns it round", -1, 10, 4, 0, 0, false, false, true, -0.06f, 2.0f, 0.44f},
+        {"factor 0 holds it", 0, 0, 100, 100, 0, false, false, true, 0.0f, 2.0f, 0.5f},
+        {"up", 10, 10, 0, -20, 0, false, false, true, 0.0f, 5.0f, 0.5f},
+        {"never more than 10 above the tower", 10, 10, 0, -200, 0, false, false, true, 0.0f, 10.0f, 0.5f},
+        {"above a taller tower", 10, 10, 0, -200, 4.5f, false, false, true, 0.0f, 14.5f, 0.5f},
+        {"down has no floor", 10, 10, 0, 200, 0, false, false, true, 0.0f, -28.0f, 0.5f},
+        {"x no further than 15", 10, 10, 200, 0, 0, false, false, true, 15.0f, 2.0f, 30.5f},
+        {"nor -15", 10, 10, -200, 0, 0, false, false, true, -15.0f, 2.0f, 0.0f},
+        {"a solved round holds it", 10, 10, 4, -4, 0, true, false, true, 0.0f, 2.0f, 0.5f},
+        {"the camera's intro flight holds it", 10, 10, 4, -4, 0, false, true, true, 0.0f, 2.0f, 0.5f},
+        {"moving not allowed", 10, 10, 4, -4, 0, false, false, false, 0.0f, 2.0f, 0.5f},
+    };
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        StoneKinds.fill(0);
+        StoneKinds[1] = 1;  // the box, 1 wide
+        PlacedCount = 0;
+        GameState = gsPlay;
+        AppearValue = kAppearShown;
+        LastStoneSettled = true;
+        CountdownRunning = false;
+        CameraDistance = 40.0f;
+        MouseFactorX = static_cast<std::int8_t>(row.factorX);
+        MouseFactorY = static_cast<std::int8_t>(row.factorY);
+        TowerHeight = row.towerHeight;
+        RoundSolved = row.solved;
+        CameraIntro = row.intro;
+        MoveAllowed = row.moveAllowed;
+        RotateAllowed = false;
+        WobbleAmplitude = 0.0f;
+        TargetMatrix = Translation(0, 2, 0);
+        PlayServices.MouseDX = [&row] { return row.dx; };
+        PlayServices.MouseDY = [&row] { return row.dy; };
+        TMainGame::ControlHeldStone();
+        EXPECT_NEAR(TargetMatrix._41, row.x, 1e-4f);
+        EXPECT_NEAR(TargetMatrix._42, row.y, 1e-4f);
+        EXPECT_NEAR(HeldMaxX, row.heldMaxX, 1e-4f);
+    }
+}
+
+TEST_F(RoundRules, TheButtonsTurnTheTargetAboutItsOwnAxis) {
+    LoadShapes();
+    StoneKinds.fill(0);
+    StoneKinds[1] = 1;
+    GameState = gsPlay;
+    AppearValue = kAppearShown;
+    LastStoneSettled = true;
+    RotateAllowed = true;
+    MoveAllowed = false;
+    WobbleAmplitude = 0.0f;
+    bool left = false, right = false;
+    PlayServices.MouseButton = [&](int b) { return b == kLeftButton ? left : b == kRightButton && right; };
+    auto turnFor = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            TMainGame::ControlHeldStone();
+    };
+    TargetMatrix = Translation(1, 2, 0);
+    left = right = true;
+    turnFor(10);
+    EXPECT_NEAR(TargetMatrix._11, 1.0f, 1e-6f) << "both buttons: the turns cancel";
+    EXPECT_NEAR(TargetMatrix._41, 1.0f, 1e-6f);
+    right = false;
+    // 22 frames of 0.016 s: 0.352 rad, about 20.2 degrees, about z, in place.
+    turnFor(22);
+    EXPECT_NEAR(std::atan2(TargetMatrix._12, TargetMatrix._11), 22 * kFrameSeconds, 1e-4);
+    EXPECT_EQ(TargetMatrix._41, 1.0f);
+    EXPECT_EQ(TargetMatrix._42, 2.0f);
+    EXPECT_TRUE(HeldStoneTilted);
+    left = false;
+    right = true;
+    turnFor(5);
+    EXPECT_FALSE(HeldStoneTilted);
+    // In order mode the stone turns about the vertical axis and is never tilted.
+    OrderMode = true;
+    TargetMatrix = Translation(0, 2, 0);
+    HeldStoneTilted = false;
+    turnFor(40);
+    EXPECT_NEAR(TargetMatrix._22, 1.0f, 1e-6f);
+    EXPECT_LT(TargetMatrix._11, 0.95f);
+    EXPECT_FALSE(HeldStoneTilted);
+    OrderMode = false;
+    // After the big hint was clicked away nothing turns until both buttons were up.
+    IgnoreButtons = true;
+    TargetMatrix = Translation(0, 2, 0);
+    left = true;
+    right = false;
+    turnFor(5);
+    EXPECT_EQ(TargetMatrix._11, 1.0f);
+    left = false;
+    turnFor(1);
+    EXPECT_FALSE(IgnoreButtons);
+    left = true;
+    turnFor(1);
+    EXPECT_LT(TargetMatrix._11, 1.0f);
+}
+
+TEST_F(RoundRules, TheWobbleDriftsTheTargetAndItsAnglesStayBounded) {
+    LoadShapes();
+    StoneKinds.fill(0);
+    StoneKinds[1] = 1;
+    GameState = gsPlay;
+    AppearValue = kAppearShown;
+    LastStoneSettled = true;
+    MoveAllowed = false;
+    RotateAllowed = false;
+    WobbleAmplitude = 0.1f;
+    WobbleSpeedX = 90;
+    WobbleSpeedY = -250;
+    WobbleAngleX = WobbleAngleY = 0.0f;
+    TowerHeight = 0.0f;
+    TargetMatrix = Translation(0, 2, 0);
+    TMainGame::ControlHeldStone();
+    EXPECT_NEAR(WobbleAngleX, 90 * kFrameSeconds, 1e-5f);
+    EXPECT_NEAR(TargetMatrix._41, std::sin(90 * kFrameSeconds * 3.14159265f / 180) * 0.1f, 1e-6f);
+    EXPECT_NEAR(TargetMatrix._42, 2.0f + std::sin(-250 * kFrameSeconds * 3.14159265f / 180) * 0.1f, 1e-6f);
+    for (int i = 0; i < 5000; ++i)
+        TMainGame::ControlHeldStone();
+    EXPECT_LT(std::fabs(WobbleAngleX), 360.0f);
+    EXPECT_LT(std::fabs(WobbleAngleY), 360.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Goals and limits
 
 struct GoalRow {
