@@ -270,6 +270,7 @@ TEST_F(RoundPlay, TabOnALevelWithoutSwappingSoundsOncePerPress) {
     Frame();
     EXPECT_EQ(sounds.Plays(sndNoSwap), 2);
     // Held on after the refusal has ended: still once for this press.
+    sounds.Finish(sndNoSwap);
     Key(SDL_SCANCODE_TAB, true);
     Frames(2);
     sounds.Finish(sndNoSwap);
@@ -535,4 +536,99 @@ TEST_F(RoundPlay, TheNextStoneWaitsForACalmTowerOrItsDeadline) {
     EXPECT_EQ(sounds.Plays(sndNextStone), 1);
     ASSERT_TRUE(RunUntil([] { return HeldStone != nullptr; }, 100));
     EXPECT_EQ(AppearValue, kAppearShown);
+}
+
+TEST_F(RoundPlay, AStoneLoweredOntoTheSocketDropsOnTouchingIt) {
+    // The held stone's speed late in each play frame, after the physics step and before the drop.
+    D3DXVECTOR3 held(0, 0, 0);
+    PlaySceneServices.DrawMessagePanel = [&held] {
+        if (HeldStone)
+            HeldStone->GetVelocity(held);
+    };
+    StartAt(kDemoSet, kFirstStones);
+    ASSERT_TRUE(RunUntil(Holding, 100));
+    // Straight down in one long move, no key pressed.
+    MoveTargetTo(0.0f, -1.0f);
+    ASSERT_TRUE(RunUntil([] { return PlacedCount == 1; }, 200));
+    EXPECT_EQ(sounds.Plays(sndContactDrop), 1);
+    EXPECT_EQ(sounds.Plays(sndSpaceDrop), 0);
+    EXPECT_EQ(HeldStone, nullptr);
+    EXPECT_EQ(AppearValue, kAppearHidden);
+    EXPECT_FALSE(LastStoneSettled);
+    // The placed stone goes on at the held one's speed, without a turn.
+    D3DXVECTOR3 v, w;
+    StoneBodies[1]->GetVelocity(v);
+    StoneBodies[1]->GetOmega(w);
+    EXPECT_EQ(v, held);
+    EXPECT_GT(D3DXVec3Length(&held), 0.1f);
+    EXPECT_EQ(w, D3DXVECTOR3(0, 0, 0));
+}
+
+TEST_F(RoundPlay, ThePhysicsStepsInPlayOnly) {
+    StartAt(kDemoSet, kFirstStones);
+    ASSERT_TRUE(PlaceStone(1.95f));
+    ASSERT_TRUE(RunUntil([] { return FailedStone != 0; }, 300));
+    // The failed stone keeps falling in play, and stands still while the round fades out.
+    ASSERT_TRUE(RunUntil([] { return GameState == gsRoundFadeOut; }, 400));
+    const D3DMATRIX m = StoneMatrices[1];
+    D3DMATRIX now;
+    StoneBodies[1]->GetMatrix(now);
+    Frames(10);
+    ASSERT_EQ(GameState, gsRoundFadeOut);
+    D3DMATRIX after;
+    StoneBodies[1]->GetMatrix(after);
+    EXPECT_EQ(std::memcmp(&now, &after, sizeof now), 0);
+    // What the judging measured last is what is drawn while the round fades.
+    EXPECT_EQ(std::memcmp(&m, &after, sizeof m), 0);
+}
+
+TEST_F(RoundPlay, ALevelWithABigHintShowsItUntilAClick) {
+    mkdata::LevelSpec level = BlockLevel();
+    level.bigHint = 3;
+    level.heightGoal = 5;
+    WriteTestLevel(1, level);
+    // No hint to be found: the hint state is left in its first frame.
+    StartAt(kTestSet, 1);
+    EXPECT_EQ(states, (States{gsEnterGame, gsRoundReset, gsRoundFadeIn, gsBigHint, gsPlay}));
+    EXPECT_EQ(BigHintNumber, 0);
+
+    // With the hint there, it stays over the still scene until a mouse button goes down.
+    TMainGame::FreeHeldStone();
+    TMainGame::FreeGameObjects();
+    ResetRoundGlobals();
+    TMainGame::CreatePhysicsWorld();
+    int loads = 0;
+    PlaySceneServices.LoadBigHint = [&loads] {
+        ++loads;
+        return true;
+    };
+    states.clear();
+    UseSet(kTestSet);
+    CurrentLevel = 1;
+    GameState = gsMenu;
+    ASSERT_TRUE(TMainGame::StartGame());
+    ASSERT_TRUE(RunUntil([] { return GameState == gsBigHint; }, 400));
+    ASSERT_EQ(BigHintNumber, 3);
+    Frames(30);
+    EXPECT_EQ(GameState, gsBigHint);
+    EXPECT_GT(loads, 0);
+    const std::size_t huds = hudModes.size();
+    Button(SDL_BUTTON_LEFT, true);
+    Frame();
+    EXPECT_EQ(GameState, gsPlay);
+    EXPECT_EQ(BigHintNumber, 0);
+    EXPECT_TRUE(IgnoreButtons);
+    EXPECT_EQ(ItemCount, 9);
+    ASSERT_EQ(hudModes.size(), huds + 1);
+    EXPECT_EQ(hudModes.back(), 1);
+    // The button still held does not turn the stone; once up, the next press does.
+    Frames(10);
+    EXPECT_EQ(TargetMatrix._11, 1.0f);
+    Button(SDL_BUTTON_LEFT, false);
+    Frames(2);
+    EXPECT_FALSE(IgnoreButtons);
+    Button(SDL_BUTTON_LEFT, true);
+    Frames(5);
+    Button(SDL_BUTTON_LEFT, false);
+    EXPECT_LT(TargetMatrix._11, 1.0f);
 }
