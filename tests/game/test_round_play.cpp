@@ -2,6 +2,7 @@
 // the mouse as a player would: the states the game passes, the judging, the records.
 #include "RoundFixture.h"
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 
@@ -631,4 +632,168 @@ TEST_F(RoundPlay, ALevelWithABigHintShowsItUntilAClick) {
     Frames(5);
     Button(SDL_BUTTON_LEFT, false);
     EXPECT_LT(TargetMatrix._11, 1.0f);
+}
+
+TEST_F(RoundPlay, TheRoundResetClearsThePreviousRound) {
+    StartAt(kDemoSet, kFirstStones);
+    ASSERT_TRUE(PlaceStone(0.0f));
+    RunUntil([] { return LastStoneSettled; }, 300);
+    ASSERT_TRUE(PlaceStone(0.0f));
+    // Leftovers a round reset must clear.
+    SocketBody->SetMatrix(Translation(0.3f, 0.1f, 0));
+    SocketBody->SetVelocity(D3DXVECTOR3(1, 0, 0));
+    FloorContactEvent->ContactMarker = 255;
+    RecordRingShown = true;
+    LimitTimer = 1.0f;
+    StableTime = 2.0f;
+    MessageUntil = 0;
+    TZRBody* placed = StoneBodies[2];
+    ASSERT_NE(placed, nullptr);
+    TMainGame::ResetRound();
+    EXPECT_EQ(PlacedCount, 0);
+    for (int i = 1; i <= kMaxSequence; ++i)
+        ASSERT_EQ(StoneBodies[static_cast<std::size_t>(i)], nullptr) << i;
+    D3DMATRIX socket;
+    SocketBody->GetMatrix(socket);
+    EXPECT_EQ(std::memcmp(&socket, &static_cast<const D3DMATRIX&>(Translation(0, 0, 0)), sizeof socket), 0);
+    D3DXVECTOR3 v;
+    SocketBody->GetVelocity(v);
+    EXPECT_EQ(v, D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(FloorContactEvent->ContactMarker, 0);
+    EXPECT_FALSE(RecordRingShown);
+    EXPECT_EQ(LimitTimer, 0.0f);
+    EXPECT_EQ(StableTime, 0.0f);
+    EXPECT_EQ(AppearValue, kAppearShown);
+    EXPECT_TRUE(DropArmed && LastStoneSettled && GoalMissing && MoveAllowed && RotateAllowed);
+    EXPECT_EQ(FailCause, fcNone);
+    EXPECT_EQ(FailedStone, 0);
+    EXPECT_EQ(MessageUntil, NowTicks + 5000);
+    EXPECT_EQ(CameraYaw, 180.0f);
+    EXPECT_EQ(CameraPitch, 60.0f);
+    EXPECT_EQ(StonePoints, StartPoints);
+    ASSERT_NE(HeldStone, nullptr);
+    EXPECT_EQ(TargetMatrix._42, SpawnMatrix._42);
+    EXPECT_EQ(ItemCount, 9);
+}
+
+TEST_F(RoundPlay, LevelMusicThatDoesNotStartIsSwitchedOffAtOnce) {
+    MusicChoice = 2;
+    PlayingMusicChoice = 2;
+    sounds.oggStarts = false;
+    UseSet(kDemoSet);
+    CurrentLevel = kFirstStones;
+    GameState = gsMenu;
+    ASSERT_TRUE(TMainGame::StartGame());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunUntil([] { return GameState == gsPlay; }, 400));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(MusicChoice, 0);
+    EXPECT_EQ(PlayingMusicChoice, 0);
+    EXPECT_EQ(sounds.Count("ogg play 1"), 1);
+}
+
+TEST_F(RoundPlay, LevelMusicThatStartsPlaysOn) {
+    MusicChoice = 2;
+    StartAt(kDemoSet, kFirstStones);
+    EXPECT_EQ(MusicChoice, 2);
+    EXPECT_EQ(sounds.oggPlaying.count(kLevelMusicSlot), 1u);
+}
+
+TEST_F(RoundPlay, ALevelThatCannotBeLoadedIsNotStarted) {
+    UseSet(kTestSet);
+    CurrentLevel = 7;  // no such file
+    GameState = gsMenu;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(TMainGame::StartGame());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GameState, gsMenu);
+}
+
+TEST_F(RoundPlay, ANextLevelThatCannotBeLoadedLeavesForTheMenu) {
+    mkdata::LevelSpec level = BlockLevel();
+    level.sequence = {2};
+    level.stoneCount = 1;
+    level.heightGoal = 1;
+    WriteTestLevel(1, level);
+    gametest::WriteList(dir, "LEVELS\\TEST\\2.LVL", kDataKey, vcl::TStringList{"not a level"});
+    StartAt(kTestSet, 1);
+    ASSERT_EQ(LastLevel, 2);
+    ASSERT_TRUE(PlaceStone(0.0f));
+    ASSERT_TRUE(RunUntil([] { return RoundSolved; }, 800));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(RunUntil([] { return GameState == gsMenu; }, 800));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("back to the menu"), std::string::npos) << messages;
+    // The record went to the solved level, none to the broken one, which was never played.
+    EXPECT_EQ(CurrentLevel, 1);
+    EXPECT_GT(RecordOf(1), 0);
+    EXPECT_EQ(RecordOf(2), 0);
+    EXPECT_FALSE(vcl::FileExists(RecordFilePath(2)));
+    EXPECT_EQ(CurrentPage, pgLevelAndPlayer);
+    EXPECT_EQ(states, (States{gsEnterGame, gsRoundReset, gsRoundFadeIn, gsPlay, gsRoundFadeOut, gsRoundReset,
+                              gsLeaveFadeOut, gsLeavePrepareMenu, gsLeaveFadeIn, gsMenu}));
+}
+
+TEST_F(RoundPlay, OrderModeKeepsWhereTheLastStoneWasHeldButNotItsTurn) {
+    StartAt(kDemoSet, kInOrder);
+    ASSERT_TRUE(RunUntil(Holding, 100));
+    // The first round after the load starts over the socket.
+    EXPECT_EQ(SpawnMatrix._41, 0.0f);
+    MoveTargetTo(1.0f, TargetMatrix._42);
+    Button(SDL_BUTTON_LEFT, true);
+    Frames(40);
+    Button(SDL_BUTTON_LEFT, false);
+    Frames(60);
+    ASSERT_GT(std::fabs(SpawnMatrix._13), 0.1f) << "the held stone turned about the vertical";
+    Tap(SDL_SCANCODE_R);
+    ASSERT_EQ(GameState, gsRoundFadeOut);
+    // Where the stone hung when the round ended.
+    const float x = SpawnMatrix._41, y = SpawnMatrix._42, z = SpawnMatrix._43;
+    ASSERT_NEAR(x, 1.0f, 0.1f);
+    ASSERT_TRUE(RunUntil([] { return GameState == gsPlay; }, 400));
+    EXPECT_EQ(SpawnMatrix._41, x);
+    EXPECT_EQ(SpawnMatrix._42, y);
+    EXPECT_EQ(SpawnMatrix._43, z);
+    EXPECT_EQ(SpawnMatrix._11, 1.0f);
+    EXPECT_EQ(SpawnMatrix._13, 0.0f);
+    EXPECT_EQ(SpawnMatrix._22, 1.0f);
+    EXPECT_EQ(SpawnMatrix._33, 1.0f);
+}
+
+TEST_F(RoundPlay, ASwapBeforeTheFirstDropStandsOnARaisedSocket) {
+    StartAt(kDemoSet, kFirstStones);
+    // The socket raised by 1.5 (a dynamic socket knocked up, or a tall one): the stone swapped
+    // in must appear above it, not inside it.
+    SocketBody->SetMatrix(Translation(0, 1.5f, 0));
+    HighestStone = 0;
+    StoneKinds[2] = StoneKinds[1] == 1 ? 2 : 1;
+    const std::uint8_t next = StoneKinds[2];
+    Tap(SDL_SCANCODE_TAB);
+    ASSERT_EQ(StoneKinds[1], next);
+    const THullExtent hull = HullExtent(next, Translation(0, 0, 0));
+    EXPECT_NEAR(TargetMatrix._42, 1.5f + std::fabs(hull.MinY) + 2.0f, 1e-4f);
+}
+
+TEST_F(RoundPlay, AFailedRoundMakesTheTutorialResumeAtItsStep) {
+    const struct {
+        int inFile;   // the level keeps it negated
+        int resumes;  // after a failed round
+    } rows[] = {{3, 3}, {0, 0}, {128, 127}, {-5, 5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.inFile);
+        mkdata::LevelSpec level = BlockLevel();
+        level.tutorialResumeStep = row.inFile;
+        level.heightGoal = 5;
+        WriteTestLevel(1, level);
+        TMainGame::FreeHeldStone();
+        TMainGame::FreeGameObjects();
+        ResetRoundGlobals();
+        TMainGame::CreatePhysicsWorld();
+        StartAt(kTestSet, 1);
+        ASSERT_EQ(TutorialResumeStep, static_cast<std::int8_t>(std::clamp(-row.inFile, -128, 127)));
+        ASSERT_TRUE(PlaceStone(1.95f));
+        ASSERT_TRUE(RunUntil([] { return FailedStone != 0; }, 300));
+        ASSERT_TRUE(RunUntil([] { return GameState == gsRoundFadeIn; }, 600));
+        EXPECT_EQ(TutorialResumeStep, row.resumes);
+    }
 }
