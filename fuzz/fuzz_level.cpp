@@ -1,6 +1,7 @@
 // The level file reader over any text: a file it accepts keeps every count, kind, shape and
 // index within the level data's tables, and loading it (a preview) commits it without harm; a
 // file it refuses leaves the level data as it was.
+#include "u_Encrypt.h"
 #include "u_LevelFile.h"
 #include "u_MainGame.h"
 

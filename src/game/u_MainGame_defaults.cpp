@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-D3DXVECTOR3 ZeroVector{0.0f, 0.0f, 0.0f};
-
 void TMainGame::InitGameDefaults() {
     TangramLimit = static_cast<float>(std::sin(D3DX_PI / 4.0));
     PlayerName = "JOHN DOE";
@@ -23,8 +21,6 @@ void TMainGame::InitGameDefaults() {
     StartAfterManual = false;
     CurrentLevel = 1;
     ScanLevelRange();
-
-    ZeroVector = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 
     SceneLight.Direction = D3DVECTOR{2.3f, -14.9f, 6.0f};
     SceneLight.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};

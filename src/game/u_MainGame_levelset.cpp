@@ -1,6 +1,7 @@
 // The levels of the current set: the range of level numbers that have a file, stepping through
 // it, and the level's music track.
 #include "u_LevelFile.h"
+#include "u_Encrypt.h"
 #include "u_MainGame.h"
 
 #include "u_Encrypt.h"

@@ -1,5 +1,6 @@
 // The progress file (loading step 60 reads it, the shutdown writes it) and the one-shot level-set
 // switch "NLS.CFG".
+#include "u_Encrypt.h"
 #include "u_MainGame.h"
 
 #include "u_Encrypt.h"

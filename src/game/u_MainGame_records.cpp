@@ -1,6 +1,7 @@
 // Records of the current level set: the record headers behind the menu's pages, the unlocked
 // level, the record file of a level with its tower, and the tower (or tangram target) shown
 // beside the play area.
+#include "u_Encrypt.h"
 #include "u_MainGame.h"
 
 #include "u_Encrypt.h"
@@ -11,7 +12,6 @@
 
 #include "u_zrBody.h"
 
-#include "vcl/Cp1252.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Paths.h"
 
@@ -191,8 +191,10 @@ void TMainGame::UpdateUnlockedLevel() {
 
 bool TMainGame::SaveRecordTower() {
     const int slot = RecordSlot(CurrentLevel);
-    if (slot < 0) {
-        ReportGameProblem("No record can be kept for level " + std::to_string(CurrentLevel));
+    // A level number without its file plays the previous level's data: that tower is no record
+    // of this number.
+    if (slot < 0 || !LevelFileExists(CurrentLevel)) {
+        ReportGameProblem("No record can be kept for level " + std::to_string(CurrentLevel) + ": the set has no such level");
         return false;
     }
     RecordHeights[slot] = TowerHeight;

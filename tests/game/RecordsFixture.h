@@ -3,6 +3,7 @@
 // and small physics bodies to stand for the socket and the placed stones.
 #pragma once
 
+#include "u_Encrypt.h"
 #include "u_MainGame.h"
 #include "u_MainGame_records.h"
 #include "u_MainGame_round.h"

@@ -109,7 +109,7 @@ TEST_F(Progress, TheLevelRangeOfASet) {
         int first, last;
     } cases[] = {
         {"T1", {-2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, -2, 12},
-        {"T2", {1, 3, 9}, 1, 9},          // gaps are allowed
+        {"T2", {1, 3, 9}, 1, 12},         // gaps are allowed; 12.lvl below
         {"T3", {0}, 0, 0},
         {"T4", {-5, 200}, -5, 200},
         {"T5", {5, 201, 230, 255}, 5, 5}, // files past the record arrays are not played
@@ -124,8 +124,12 @@ TEST_F(Progress, TheLevelRangeOfASet) {
         for (int n : c.levels)
             TouchLevel(c.set, n);
     }
-    dir.Write("LEVELS/T8/1.TUT", "x");
+    // What is not a level file of a number from -5 to 200 does not count.
+    for (const char* extra : {"LEVELS/T2/-6.LVL", "LEVELS/T2/X.LVL", "LEVELS/T2/04.LVL", "LEVELS/T2/10.LVL.BAK",
+                              "LEVELS/T2/11.TUT", "LEVELS/T2/README.TXT", "LEVELS/T8/1.TUT", "LEVELS/T8/HISCORE/1.REC"})
+        dir.Write(extra, "x");
     dir.MakeDir("LEVELS/T8/2.LVL");
+    dir.Write("LEVELS/T2/12.lvl", "x");  // letter case aside, a level file
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         FirstLevel = -77;
         LastLevel = 77;

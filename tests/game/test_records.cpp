@@ -16,6 +16,8 @@ class RecordTower : public RecordsTest {
 protected:
     // The socket at (5, 0.5, -2) and three stones, one of them at (6, 3, -2) turned by 30 degrees.
     void BuildRound() {
+        for (int n : {-2, 4})
+            TouchLevel("ALPHA", n);
         SocketBody = Body(Translation(5.0f, 0.5f, -2.0f));
         StoneBodies[1] = Body(Translation(5.0f, 1.0f, -2.0f));
         StoneBodies[2] = Body(TurnZ(30.0, 6.0f, 3.0f, -2.0f));
@@ -183,6 +185,9 @@ TEST_F(RecordTower, NoRecordIsWrittenWithoutASetOrOutsideTheLevels) {
     BuildRound();
     CurrentLevel = 201;
     testing::internal::CaptureStderr();
+    EXPECT_FALSE(TMainGame::SaveRecordTower());
+    CurrentLevel = 5;  // no level file: the level data on show are another level's
+    RecordPoints[RecordSlot(5)] = 50;
     EXPECT_FALSE(TMainGame::SaveRecordTower());
     CurrentLevel = 4;
     CurrentLevelSet = 7;

@@ -516,8 +516,9 @@ TEST_F(RoundRules, GoalsAndLimitsAtAndAroundTheirThresholds) {
             EXPECT_EQ(GoalMarkers[static_cast<std::size_t>(m)].Active, row.active[static_cast<std::size_t>(m)]) << m;
             // Met goals and exceeded limits are lit; a goal not met stays dark without a stone
             // in hand that would reach it.
-            if (m == gmHeightGoal && row.active[0])
+            if (m == gmHeightGoal && row.active[0]) {
                 EXPECT_EQ(GoalMarkers[0].Bright, !row.goalMissing);
+            }
         }
     }
 }
@@ -938,10 +939,12 @@ TEST_F(RoundRules, GameKeysActInTheirStatesOnly) {
         EXPECT_EQ(RecordRingShown, row.recordRing);
         EXPECT_EQ(ShowFps, row.showFps);
         EXPECT_EQ(sounds.Plays(sndNoSwap), row.refusals);
-        if (row.restartRequested)
+        if (row.restartRequested) {
             EXPECT_EQ(EndTimer, NowTicks - 1);
-        if (row.restartRequested || row.manualRestart)
+        }
+        if (row.restartRequested || row.manualRestart) {
             EXPECT_FALSE(CameraIntro);
+        }
         PlayServices.UpdateInput();  // the keys are up again for the next row
     }
 }

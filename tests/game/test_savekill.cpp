@@ -52,9 +52,14 @@ protected:
         TMainGame::SaveConfig();
     }
 
-    [[noreturn]] void SaveForever() {
-        for (unsigned i = 0;; ++i)
+    // Saves the new and the old content in turn and reports each finished round on the pipe.
+    [[noreturn]] void SaveForever(int report) {
+        for (unsigned i = 0;; ++i) {
             SaveBoth(kVariants[(i + 1) % 2]);
+            const char done = 1;
+            if (::write(report, &done, 1) != 1)
+                ::_exit(3);
+        }
     }
 
     // The variant the files on disk hold, read through the game's own loaders; -1 when they are
@@ -87,33 +92,54 @@ protected:
 };
 
 TEST_F(SaveKill, EveryFileLeftBehindIsTheOldOrTheNewOne) {
+    // The level files here are empty: reading the progress loads one, which says it is damaged.
+    testing::internal::CaptureStderr();
     SaveBoth(kVariants[1]);
-    ASSERT_EQ(RecordOnDisk(), 1);
-    ASSERT_EQ(ProgressOnDisk(), 1);
+    const int newRecord = RecordOnDisk(), newProgress = ProgressOnDisk();
     SaveBoth(kVariants[0]);
-    ASSERT_EQ(RecordOnDisk(), 0);
-    ASSERT_EQ(ProgressOnDisk(), 0);
+    const int oldRecord = RecordOnDisk(), oldProgress = ProgressOnDisk();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(newRecord, 1);
+    ASSERT_EQ(newProgress, 1);
+    ASSERT_EQ(oldRecord, 0);
+    ASSERT_EQ(oldProgress, 0);
 
-    // Kill moments spread over a few rounds of saving, however fast this machine saves.
+    // How long one round of saving takes here: the kill falls within a round.
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i)
         SaveBoth(kVariants[0]);
     const auto tenRounds = std::chrono::steady_clock::now() - start;
     const int roundMicros = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(tenRounds).count() / 10);
     std::mt19937 random(20240613u);
-    std::uniform_int_distribution<int> delay(0, 2 * roundMicros + 100);
+    std::uniform_int_distribution<int> rounds(0, 2);
+    std::uniform_int_distribution<int> delay(0, roundMicros + 100);
     int seen[2][2] = {{0, 0}, {0, 0}};
     const int kKills = 200;
     for (int round = 0; round < kKills; ++round) {
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
         std::fflush(nullptr);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-            SaveForever();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            SaveForever(pipeEnds[1]);
+        }
+        ::close(pipeEnds[1]);
+        // The kill falls after 0, 1 or 2 finished rounds of saving, anywhere in the next one
+        // (however slow the machine is at the moment).
+        const int finished = rounds(random);
+        bool saving = true;
+        for (int r = 0; r < finished && saving; ++r) {
+            char done = 0;
+            saving = ::read(pipeEnds[0], &done, 1) == 1;
+        }
         ::usleep(static_cast<useconds_t>(delay(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipeEnds[0]);
+        ASSERT_TRUE(saving) << "round " << round << ": the child stopped saving";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
 
         testing::internal::CaptureStderr();

@@ -22,4 +22,9 @@ void AddTangramTarget(DataSet& set, const std::string& levelSet, int level, cons
 // Adds "LEVELS\<set>\HISCORE\<level>.REC" (tests: the demo data ships no records).
 void AddRecordFile(DataSet& set, const std::string& levelSet, int level, const TRecordFile& Record);
 
+// The demo tangram level and its target (its silhouette is the cells its own stones cover).
+struct LevelSpec;
+LevelSpec DemoTangramLevel();
+TTargetFile DemoTangramTarget();
+
 } // namespace mkdata
