@@ -162,6 +162,11 @@ TEST_F(RoundPlay, AHeightLimitExceededByAStillTowerFailsAfterTwoSeconds) {
     EXPECT_EQ(sounds.Plays(sndLimit), 1);
     ASSERT_TRUE(RunUntil([] { return GameState == gsRoundFadeOut; }, 400));
     EXPECT_EQ(sounds.Count("stop 13"), 1);
+    ASSERT_TRUE(RunUntil([] { return GameState == gsPlay; }, 400));
+    EXPECT_EQ(CurrentLevel, 1);
+    EXPECT_EQ(RecordOf(1), 0);
+    EXPECT_EQ(states, (States{gsEnterGame, gsRoundReset, gsRoundFadeIn, gsPlay, gsRoundFadeOut, gsRoundReset,
+                              gsRoundFadeIn, gsPlay}));
 }
 
 TEST_F(RoundPlay, OrderModeIsSolvedAndItsSequenceGrowsByOneStone) {
@@ -251,6 +256,8 @@ TEST_F(RoundPlay, TabSwapsTheStoneInHandWithTheNextOnceAPress) {
     Tap(SDL_SCANCODE_TAB);
     EXPECT_EQ(std::vector<std::uint8_t>(StoneKinds.begin() + 1, StoneKinds.begin() + 6), placedOne);
     EXPECT_EQ(sounds.Plays(sndSwap), 2);
+    // Swapping is play, not a change of state.
+    EXPECT_EQ(states, (States{gsEnterGame, gsRoundReset, gsRoundFadeIn, gsPlay}));
 }
 
 TEST_F(RoundPlay, TabOnALevelWithoutSwappingSoundsOncePerPress) {
@@ -795,5 +802,43 @@ TEST_F(RoundPlay, AFailedRoundMakesTheTutorialResumeAtItsStep) {
         ASSERT_TRUE(RunUntil([] { return FailedStone != 0; }, 300));
         ASSERT_TRUE(RunUntil([] { return GameState == gsRoundFadeIn; }, 600));
         EXPECT_EQ(TutorialResumeStep, row.resumes);
+    }
+}
+
+// After a round that failed, how it is restarted decides what is read again at the round reset.
+TEST_F(RoundPlay, RestartVariantsAfterAFailure) {
+    const struct {
+        const char* name;
+        bool rDuringPlay;  // R while the failed round is still shown
+        bool rFadingOut;   // R while the screen fades to black
+        bool resourcesRead;
+    } rows[] = {
+        {"the end timer runs out", false, false, true},
+        {"R during play", true, false, false},
+        {"R while fading out", false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TMainGame::FreeHeldStone();
+        TMainGame::FreeGameObjects();
+        ResetRoundGlobals();
+        TMainGame::CreatePhysicsWorld();
+        StartAt(kDemoSet, kFirstStones);
+        ASSERT_TRUE(PlaceStone(1.95f));
+        ASSERT_TRUE(RunUntil([] { return EndTimer != 0; }, 300));
+        TQDModel* hull = StoneHullModels[1];
+        const int loads = log.Count("ResetSkyBoxRotation");
+        if (row.rDuringPlay)
+            Tap(SDL_SCANCODE_R);
+        ASSERT_TRUE(RunUntil([] { return GameState == gsRoundFadeOut; }, 400));
+        if (row.rFadingOut) {
+            Tap(SDL_SCANCODE_R);
+            EXPECT_TRUE(RestartRequested);
+        }
+        ASSERT_TRUE(RunUntil([] { return GameState == gsPlay; }, 400));
+        EXPECT_EQ(CurrentLevel, kFirstStones);
+        EXPECT_EQ(FailedStone, 0);
+        EXPECT_EQ(log.Count("ResetSkyBoxRotation"), loads) << "the level file is not read again";
+        EXPECT_EQ(StoneHullModels[1] != hull, row.resourcesRead);
     }
 }
