@@ -852,6 +852,35 @@ TEST_F(RoundRules, EachFailureWithItsCauseStoneAndSound) {
     }
 }
 
+TEST_F(RoundRules, MoreStonesToUseThanTheRoundHasFailsTwoAndAHalfSecondsAfterTheLast) {
+    LoadShapes();
+    StillTower(3);
+    GoalMissing = false;
+    StonesToUse = 4;
+    int expected = 0;
+    for (float t = 0.0f; !(t > 2.5f); ++expected)
+        t += kFrameSeconds;
+    int frames = 0;
+    while (FailedStone == 0 && frames < 1000) {
+        TMainGame::JudgeTower();
+        ++frames;
+        ASSERT_FALSE(CountdownRunning);
+    }
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(FailedStone, 1);
+    EXPECT_EQ(FailCause, fcNone);
+    EXPECT_EQ(sounds.Plays(sndFail), 1);
+    // While a stone is left there is no such failure.
+    ResetRoundGlobals();
+    StillTower(3);
+    StoneKinds[4] = 1;
+    StonesToUse = 4;
+    for (int i = 0; i < 400; ++i)
+        TMainGame::JudgeTower();
+    EXPECT_EQ(FailedStone, 0);
+    EXPECT_EQ(NoStoneTimer, 0.0f);
+}
+
 TEST_F(RoundRules, OrderModeAllowsAStoneExactlyHalfAUnitAboveTheOneBefore) {
     LoadShapes();
     StillTower(2);
