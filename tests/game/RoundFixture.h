@@ -177,6 +177,8 @@ protected:
         clock = 100000;
         vcl::SetRandSeed(20261226u);
         TMainGame::CreatePhysicsWorld();
+        // The loading sequence reads the tile footprints once, for the tangram levels.
+        ASSERT_TRUE(TMainGame::LoadTileFootprints());
     }
 
     void TearDown() override {
@@ -194,6 +196,7 @@ protected:
             t->ReleaseTexture();
         PreviewTexture = SmallOverlayTexture = LargeOverlayTexture = NextBackgroundTexture = ParticleTexture = nullptr;
         ResetRoundGlobals();
+        TileFootprints.fill(TTileFootprint{});
         GameTest::TearDown();
         Cipher = nullptr;
     }

@@ -12,6 +12,10 @@ namespace {
 
 using States = std::vector<std::uint8_t>;
 
+std::vector<std::uint8_t> Slots(int from, int to) {
+    return std::vector<std::uint8_t>(StoneKinds.begin() + from, StoneKinds.begin() + to + 1);
+}
+
 // The height of a kind's stone: its hull's own extent.
 float HeightOfKind(std::uint8_t kind) {
     const THullExtent e = HullExtent(kind, Translation(0, 0, 0));
@@ -841,4 +845,59 @@ TEST_F(RoundPlay, RestartVariantsAfterAFailure) {
         EXPECT_EQ(log.Count("ResetSkyBoxRotation"), loads) << "the level file is not read again";
         EXPECT_EQ(StoneHullModels[1] != hull, row.resourcesRead);
     }
+}
+
+// The demo tangram level: a house of two cubes, an arch over them and a cube on the arch.
+constexpr int kTangramHouse = 6;
+
+TEST_F(RoundPlay, ATangramFilledWithItsStonesIsSolved) {
+    StartAt(kDemoSet, kTangramHouse);
+    ASSERT_TRUE(TangramLevel);
+    ASSERT_TRUE(TangramTarget);
+    EXPECT_TRUE(SilhouetteOn);
+    EXPECT_EQ(Slots(1, 5), (std::vector<std::uint8_t>{1, 1, 2, 1, 0}));
+    for (float x : {-0.5f, 0.5f, 0.0f, 0.5f}) {
+        ASSERT_TRUE(PlaceStone(x)) << "at " << x;
+        RunUntil([] { return LastStoneSettled || CountdownRunning || FailedStone != 0; }, 300);
+        Frames(20);
+    }
+    ASSERT_EQ(FailedStone, 0);
+    ASSERT_TRUE(RunUntil([] { return RoundSolved || FailedStone != 0; }, 800));
+    EXPECT_TRUE(RoundSolved);
+    EXPECT_FALSE(StoneOutside);
+    int covered = 0;
+    for (std::uint8_t c : CoverageGrid)
+        covered += c;
+    EXPECT_GT(covered, 0) << "the tiles were laid on the grid";
+    EXPECT_EQ(RecordOf(kTangramHouse), 1);
+    EXPECT_TRUE(NewRecordPending);
+    // The solved tower is the one shown from now on, beside the socket as a record keeps it.
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(TargetKinds[static_cast<std::size_t>(i)], StoneKinds[static_cast<std::size_t>(i)]);
+        EXPECT_NEAR(TargetMatrices[static_cast<std::size_t>(i)]._41,
+                    StoneMatrices[static_cast<std::size_t>(i)]._41 + RecordOffset.x, 1e-5f);
+    }
+    EXPECT_EQ(sounds.Plays(sndNewRecord), 1);
+}
+
+TEST_F(RoundPlay, ATangramStoneOutsideTheSilhouetteFailsWhenTheCountdownEnds) {
+    StartAt(kDemoSet, kTangramHouse);
+    ASSERT_FALSE(StrictTangram);
+    // The first cube one cell right of the house, the arch bridging it and the second, the last
+    // cube on the arch: a tower that stands, a stone outside the silhouette.
+    for (float x : {1.3f, -0.5f, 0.4f, 0.4f}) {
+        ASSERT_TRUE(PlaceStone(x)) << "at " << x;
+        RunUntil([] { return LastStoneSettled || CountdownRunning || FailedStone != 0; }, 300);
+        Frames(20);
+        if (PlacedCount < 4) {
+            EXPECT_EQ(FailedStone, 0) << "judging waits while stones remain";
+        }
+    }
+    ASSERT_TRUE(RunUntil([] { return RoundSolved || FailedStone != 0; }, 800));
+    EXPECT_FALSE(RoundSolved);
+    EXPECT_EQ(FailedStone, 1);
+    EXPECT_TRUE(StoneOutside);
+    EXPECT_GE(StableTime, 5.9f);
+    EXPECT_EQ(sounds.Plays(sndFail), 1);
+    EXPECT_EQ(RecordOf(kTangramHouse), 0);
 }
