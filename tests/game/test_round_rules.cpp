@@ -881,6 +881,39 @@ TEST_F(RoundRules, MoreStonesToUseThanTheRoundHasFailsTwoAndAHalfSecondsAfterThe
     EXPECT_EQ(NoStoneTimer, 0.0f);
 }
 
+TEST_F(RoundRules, ATangramStoneOutsideWaitsForTheRemainingStonesOrFailsAtOnceWhenStrict) {
+    UseSet(kDemoSet);
+    CurrentLevel = 6;  // the demo tangram house
+    LoadCurrentLevel();
+    TargetStoneCount = 0;
+    TMainGame::LoadRecordTower();
+    ASSERT_TRUE(TangramLevel);
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        ResetRoundGlobals();
+        TangramLevel = TangramTarget = true;
+        StrictTangram = strict;
+        // A cube moving, well right of the house, and stones still to come.
+        TZRBody* b = PlaceBody(1, 1, Translation(3.0f, 0.5f, 0));
+        b->SetVelocity(D3DXVECTOR3(0.7f, 0, 0));
+        StoneKinds[2] = 1;
+        AppearValue = kAppearShown;
+        MaxStoneSpeed = 0.0f;
+        sounds = SoundLog{};
+        TMainGame::MeasureTower();
+        TMainGame::JudgeTower();
+        EXPECT_TRUE(StoneOutside);
+        EXPECT_EQ(FailedStone, strict ? 1 : 0);
+        EXPECT_EQ(FailCause, strict ? fcOrder : fcNone);
+        EXPECT_EQ(sounds.Plays(sndFail), strict ? 1 : 0);
+        if (!strict) {
+            // The fade of the next stone waits for a calm tower: it must see this one move.
+            EXPECT_NEAR(MaxStoneSpeed, 0.7f, 1e-5f);
+            EXPECT_FALSE(CountdownRunning);
+        }
+    }
+}
+
 TEST_F(RoundRules, OrderModeAllowsAStoneExactlyHalfAUnitAboveTheOneBefore) {
     LoadShapes();
     StillTower(2);
