@@ -230,9 +230,9 @@ protected:
         TMainGame::LoadHiscores();
     }
 
-    void WriteTestLevel(int level, const mkdata::LevelSpec& spec) {
+    void WriteTestLevel(int level, const mkdata::LevelSpec& values) {
         gametest::WriteList(dir, "LEVELS\\" + std::string(kTestSet) + "\\" + std::to_string(level) + ".LVL", kDataKey,
-                            mkdata::WriteLevelLines(spec));
+                            mkdata::WriteLevelLines(values));
     }
 
     // Loads the current level in full with its meshes and pictures, as a game's start and its
