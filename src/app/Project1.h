@@ -21,6 +21,9 @@ constexpr const char* kProgramCaption = "Cairnfall";
 // callbacks) once Engine exists.
 void BindSystemServices();
 void BindEngineServices();
+// The menu pages' entries: the page builder, its hints and click actions, and what the pages
+// call in game play and the music engine (part of BindEngineServices).
+void BindPageServices();
 
 // Set when the start-up checks refused the graphics runtime and asked the application to end.
 extern bool StartupRefused;

@@ -3,6 +3,7 @@
 
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
+#include "u_MenuText.h"
 #include "u_Variables.h"
 #include "u_music.h"
 
@@ -44,6 +45,7 @@ void CreateControllers() {
     Effects = new TEffects;
     SkyBox = new TSkyBox;
     Menu = new TMenu;
+    MenuText = new TMenuText;
     Cursor = new TCursor;
 }
 

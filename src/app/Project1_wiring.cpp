@@ -5,6 +5,7 @@
 
 #include "u_CheckSystem.h"
 #include "u_Menu.h"
+#include "u_MenuText.h"
 #include "u_Variables.h"
 #include "u_music.h"
 
@@ -152,7 +153,7 @@ void BindEngineServices() {
     CursorServices.SetCursorPos = ::SetCursorPos;
 
     // The menu's items: the frame's clock, the display width, the sprites and the sounds. The
-    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound with the pages.
+    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound in BindPageServices.
     MenuServices.PlaySound = [](DWORD flags, int slot) {
         if (MusicEngine)
             MusicEngine->PlaySound(flags, slot, nullptr);
@@ -164,6 +165,7 @@ void BindEngineServices() {
         Menu->LayoutItem(placement, rows, behavior);
     };
     AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
+    BindPageServices();
 
     // The game's level set-up: sky box, clear colour, fog, light, camera up vector, level sounds.
     MainGameServices.ResetSkyBoxRotation = [] {
@@ -193,4 +195,20 @@ void BindEngineServices() {
             MusicEngine->LoadSound(file, slot, 1, FileCipherKey, false, true);
     };
     AppServices.FreeGameObjects = TMainGame::FreeGameObjects;
+}
+
+void BindPageServices() {
+    MenuServices.BuildPage = [](bool resetHints) { MenuText->BuildPage(resetHints); };
+    MenuServices.BuildHint = [] { MenuText->BuildHint(); };
+    MenuServices.HandleItemClick = [](std::uint8_t item) { MenuText->HandleItemClick(item); };
+
+    MenuTextServices.LoadLevel = [](std::uint8_t preview) { TMainGame::LoadLevel(preview); };
+    MenuTextServices.StopOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->StopOgg(slot);
+    };
+    MenuTextServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
 }

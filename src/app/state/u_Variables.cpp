@@ -108,6 +108,12 @@ std::array<float, kLevelSlots> RecordHeights;
 std::array<std::uint8_t, kLevelSlots> RecordStones;
 std::array<std::uint16_t, kLevelSlots> RecordPoints;
 std::array<std::string, kLevelSlots> RecordNames;
+std::int16_t FirstLevel;
+std::int16_t LastLevel;
+std::uint8_t UnlockedLevel;
+bool FirstStart;
+bool StartAfterManual;
+bool TangramTarget;
 
 TAppServices AppServices;
 
@@ -221,6 +227,12 @@ void SetStartValues() {
     RecordStones.fill(0);
     RecordPoints.fill(0);
     RecordNames.fill(std::string());
+    FirstLevel = 100;
+    LastLevel = 0;
+    UnlockedLevel = 3;
+    FirstStart = true;
+    StartAfterManual = false;
+    TangramTarget = false;
 }
 
 void ResetVariables() {

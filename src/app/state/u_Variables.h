@@ -270,6 +270,17 @@ inline int RecordSlot(int level) {
     return level < kLowestLevel || level > kHighestLevel ? -1 : level - kLowestLevel;
 }
 
+// The levels of the current set the menu offers: FirstLevel..LastLevel have files (a set
+// without any has FirstLevel 100), up to UnlockedLevel the player may start.
+extern std::int16_t FirstLevel;
+extern std::int16_t LastLevel;
+extern std::uint8_t UnlockedLevel;
+// The first game shows the manual first; StartAfterManual starts the game when it is closed.
+extern bool FirstStart;
+extern bool StartAfterManual;
+// The current level has a tangram target (its silhouette is shown and judged).
+extern bool TangramTarget;
+
 // The program's command line without the program name; ParamStr(1) is the first parameter,
 // "" when there is none.
 void SetCommandLine(int argc, char** argv);
