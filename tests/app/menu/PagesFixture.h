@@ -84,6 +84,14 @@ protected:
         MenuTest::TearDown();
     }
 
+    // An empty data folder of its own with the two content lists, also for a test's next case.
+    void FreshFolder() {
+        dir.reset();  // the old folder gives the working folder back first
+        dir = std::make_unique<testing_support::TempDir>();
+        WriteList("LANGS.TXT", {"ENGLISH", "DEUTSCH"});
+        WriteList("MUSIC.TXT", {"CALM", "DRIVE", "RUHIG", "TREIBEND"});
+    }
+
     // A file of the data folder, enciphered under its spelled path as mkdata writes it.
     void WriteFile(const std::string& spelled, const vcl::Bytes& plain) const {
         dir->Write(mkdata::DiskPathFor(spelled), mkdata::Encipher(spelled, FileCipherKey, plain));
