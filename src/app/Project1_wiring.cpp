@@ -195,6 +195,28 @@ void BindEngineServices() {
             MusicEngine->LoadSound(file, slot, 1, FileCipherKey, false, true);
     };
     AppServices.FreeGameObjects = TMainGame::FreeGameObjects;
+
+    // The game's defaults and level music: the camera's projection and Ogg slot 1; the exit
+    // writes the progress file.
+    MainGameServices.SetCameraProjection = [](float fov, float nearPlane, float farPlane) {
+        if (Camera) {
+            Camera->Fov = fov;
+            Camera->SetProjection(fov, Camera->Aspect, nearPlane, farPlane);
+        }
+    };
+    MainGameServices.LoadOgg = [](const std::string& file, int slot, std::int32_t key) {
+        if (MusicEngine)
+            MusicEngine->LoadOgg(file, slot, 1, key, false, true);
+    };
+    MainGameServices.SetOggLoops = [](int loops, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggLoops(loops, slot);
+    };
+    MainGameServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
+    AppServices.SaveConfigAtExit = TMainGame::SaveConfigAtExit;
 }
 
 void BindPageServices() {

@@ -92,6 +92,42 @@ public:
     // The end of the program: the materials, the level's models and shadow volumes, the shapes,
     // bodies, events and the world, each reference cleared.
     static void FreeGameObjects();
+
+    // Records. The headers of the set's record files (levels 1..200; a missing or damaged file
+    // is no record), then UpdateUnlockedLevel.
+    static void LoadHiscores();
+    // UnlockedLevel := three levels past the highest with a record, within 3..200.
+    static void UpdateUnlockedLevel();
+    // The current round as the level's record: the record arrays, then the record file with the
+    // tower, replacing the old file only once the new one is complete. False (reported, the old
+    // file kept) when it cannot be written.
+    static bool SaveRecordTower();
+    // The level's tangram target (with the player's solved tower when there is one) or its
+    // record tower into the shown tower. Neither file: nothing changes.
+    static void LoadRecordTower();
+    // Tangram: the silhouette cells the placed tiles cover, and StoneOutside.
+    static void CheckTangramCoverage();
+    // Clears the covered cells inside the silhouette box (also the round reset's step).
+    static void ClearCoverage();
+
+    // Progress and defaults. The start-up defaults (loading step 40).
+    static void InitGameDefaults();
+    // FirstLevel and LastLevel of the current set.
+    static void ScanLevelRange();
+    // CurrentLevel one up or down, kept within FirstLevel..LastLevel; stores nothing.
+    static std::int16_t StepLevelNumber(bool Up);
+    // The set's first level from 1 up that has a file; in a set of tutorials only, FirstLevel.
+    static std::int16_t FirstLevelOfSet();
+    // Makes set Set (an index of LevelSetList) the current one: its level range, its records and
+    // its first level from 1 up, loaded for the preview.
+    static void SelectLevelSet(std::uint8_t Set);
+    // The level-set switch "NLS.CFG" and the progress file (loading step 60).
+    static void LoadConfig();
+    // Writes the progress file; false (reported, the old file kept) when it cannot be written.
+    static bool SaveConfig();
+    static void SaveConfigAtExit();
+    // The level's music into Ogg slot 1 when music is on; clears LevelMusicPending.
+    static void StartLevelMusic();
 };
 
 // What the level load and the set-up call outside game play: the engine's fog, clear colour and
@@ -116,6 +152,13 @@ struct TMainGameServices {
     std::function<void(const std::string& FileName, int Slot)> LoadSound = [](const std::string&, int) {};
     // TMainGame::ApplyTutorialStep of the tutorial unit.
     std::function<void(std::uint8_t Step)> ApplyTutorialStep = [](std::uint8_t) {};
+    // The camera's field of view and projection (the aspect stays the camera's own).
+    std::function<void(float Fov, float Near, float Far)> SetCameraProjection = [](float, float, float) {};
+    // TQDMusicEngine::LoadOgg(FileName, Slot, 1, Key, false, true), SetOggLoops, SetOggVolume.
+    std::function<void(const std::string& FileName, int Slot, std::int32_t Key)> LoadOgg =
+        [](const std::string&, int, std::int32_t) {};
+    std::function<void(int Loops, int Slot)> SetOggLoops = [](int, int) {};
+    std::function<void(int Percent, int Slot)> SetOggVolume = [](int, int) {};
     // TMainGame::LoadPanelLayout of the heads-up unit.
     std::function<void(const std::string& FileName)> LoadPanelLayout = [](const std::string&) {};
 };
@@ -268,5 +311,8 @@ bool ReadTileFootprints(const vcl::TStringList& Lines, std::array<TTileFootprint
                         std::string& Why);
 
 // ---------------------------------------------------------------------------------------------
+// Whether the current set has the level file of that number.
+bool LevelFileExists(int Level);
+
 // Messages of the game's loaders: one line on standard error.
 void ReportGameProblem(const std::string& Text);

@@ -18,6 +18,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLevelTextures(set, contentDir);
     AddLevels(set, contentDir);
     AddTileFootprints(set, contentDir);
+    AddTangramLevels(set, contentDir);
     AddFonts(set, contentDir);
 }
 

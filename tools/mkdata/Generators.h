@@ -43,6 +43,10 @@ void AddLevelTextures(DataSet& set, const std::string& contentDir);
 // The tile footprints "StSil.txt" of the demo stone shapes.
 void AddTileFootprints(DataSet& set, const std::string& contentDir);
 
+// The demo tangram level after the demo levels, "LEVELS\MAIN\<n>.LVL", and its tangram target
+// "LEVELS\MAIN\TGR\<n>.RTG".
+void AddTangramLevels(DataSet& set, const std::string& contentDir);
+
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);
 

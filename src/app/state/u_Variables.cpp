@@ -218,7 +218,7 @@ void SetStartValues() {
     SavedPlayerName.clear();
     NameEntryActive = NameEntryEscaped = false;
 
-    // Game-play state the menu shows too, and the records of the current set
+    // Game-play state the menu shows too, the records of the current set and its level range
     CurrentLevelSet = 0;
     CurrentLevel = 0;
     OnlyDefaultGraphics = false;

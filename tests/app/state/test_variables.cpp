@@ -484,6 +484,12 @@ std::vector<WatchedGlobal> EveryGlobal() {
         Watch("RecordStones[205]", RecordStones[205], std::uint8_t{17}),
         Watch("RecordPoints[6]", RecordPoints[6], std::uint16_t{900}),
         Watch("RecordNames[3]", RecordNames[3], std::string("ANN")),
+        Watch("FirstLevel", FirstLevel, std::int16_t{-2}),
+        Watch("LastLevel", LastLevel, std::int16_t{12}),
+        Watch("UnlockedLevel", UnlockedLevel, std::uint8_t{9}),
+        Watch("FirstStart", FirstStart, false),
+        Watch("StartAfterManual", StartAfterManual, true),
+        Watch("TangramTarget", TangramTarget, true),
     };
 }
 
@@ -543,6 +549,13 @@ TEST(StartValues, AreTheDocumentedOnes) {
     EXPECT_EQ(RecordRingRadius, 0.0f);
     EXPECT_EQ(BackgroundTexture, nullptr);
     EXPECT_EQ(SavedDepthSurface, nullptr);
+    // The level range of a set without levels, the levels open without any record, and a first
+    // start (which shows the manual first).
+    EXPECT_EQ(FirstLevel, 100);
+    EXPECT_EQ(LastLevel, 0);
+    EXPECT_EQ(UnlockedLevel, 3);
+    EXPECT_TRUE(FirstStart);
+    EXPECT_FALSE(StartAfterManual || TangramTarget);
 }
 
 TEST(StartValues, ResetUnbindsTheServices) {
