@@ -224,7 +224,9 @@ void BindPageServices() {
     MenuServices.BuildHint = [] { MenuText->BuildHint(); };
     MenuServices.HandleItemClick = [](std::uint8_t item) { MenuText->HandleItemClick(item); };
 
+    MenuTextServices.StepLevelNumber = TMainGame::StepLevelNumber;
     MenuTextServices.LoadLevel = [](std::uint8_t preview) { TMainGame::LoadLevel(preview); };
+    MenuTextServices.SelectLevelSet = TMainGame::SelectLevelSet;
     MenuTextServices.StopOgg = [](int slot) {
         if (MusicEngine)
             MusicEngine->StopOgg(slot);
