@@ -19,6 +19,9 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLevels(set, contentDir);
     AddTileFootprints(set, contentDir);
     AddTangramLevels(set, contentDir);
+    AddLevelPreviews(set, contentDir);
+    AddMenuPictures(set, contentDir);
+    AddInfoTexts(set, contentDir);
     AddFonts(set, contentDir);
 }
 
