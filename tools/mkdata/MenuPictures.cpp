@@ -92,24 +92,26 @@ Rgb Sky(double u, double v, int x, int y, const Rgb& top, const Rgb& horizon, in
     return c;
 }
 
-// The sun coming up behind a tall cairn, with its rays.
+// The sun coming up behind a tall cairn to the right of the texts, with its rays.
 Rgb Sunrise(double u, double v, int x, int y) {
-    Rgb c = Sky(u, v, x, y, Rgb{60, 40, 90}, Rgb{255, 180, 90}, 0, 0);
-    const double dx = u - 400, dy = v - 470;
+    Rgb c = Sky(u, v, x, y, Rgb{40, 26, 70}, Rgb{200, 120, 70}, 0, 0);
+    const double dx = u - 630, dy = v - 470;
     const double d = std::hypot(dx, dy * 1.2);
     const double angle = std::atan2(dy, dx);
     c = Mix(c, Rgb{255, 214, 140}, 0.25 * Smooth(0.6, 1.0, std::cos(angle * 18)) * Smooth(480, 60, d) *
                                        Smooth(475, 440, v));
-    c = Mix(c, Rgb{255, 236, 190}, 0.8 * std::exp(-d / 60.0));
+    c = Mix(c, Rgb{255, 236, 190}, 0.8 * std::exp(-d / 45.0));
     double base = 478;
     for (int i = 0; i < 7; ++i) {
         const double rx = 46 - 5 * i, ry = 13 - i;
         const double cy = base - ry;
-        const double r = std::hypot((u - 400 - 4 * std::sin(i * 1.9)) / rx, (v - cy) / ry);
+        const double r = std::hypot((u - 630 - 4 * std::sin(i * 1.9)) / rx, (v - cy) / ry);
         c = Mix(c, Rgb{40, 30, 50}, Smooth(1.05, 0.95, r));
         base = cy - ry * 0.85;
     }
-    return Calm(c, u, v, 0.15);
+    // The texts of the page stand in the band above the horizon: keep it quiet there.
+    c = Scaled(c, 1.0 - 0.35 * Smooth(330, 390, v) * Smooth(475, 445, v));
+    return Calm(c, u, v, 0.2);
 }
 
 // A frame of Width x Height pixels: transparent inside a bevelled gold border whose corners
@@ -182,7 +184,7 @@ void AddMenuPictures(DataSet& set, const std::string&) {
     };
     for (const WallPage& w : walls)
         set.Add(w.name, KeyKind::File, Backdrop([&](double u, double v, int x, int y) {
-                    return Calm(Wall(u, v, x, y, w.tint, w.salt), u, v, 0.35);
+                    return Calm(Wall(u, v, x, y, Scaled(w.tint, 0.75), w.salt), u, v, 0.45);
                 }));
 
     struct SkyPage {
