@@ -29,9 +29,10 @@ void AddSkyAndBackgrounds(DataSet& set, const std::string& contentDir);
 // The shared pictures (PNG inside .K7G/.K7P): "GRAPHICS\DEFAULT.K7G", "GRAPHICS\CURSOR.K7P".
 void AddPictures(DataSet& set, const std::string& contentDir);
 
-// The menu pages' pictures: the page backgrounds "GRAPHICS\M-<page>.K7G" and the information
-// pages' "GRAPHICS\Mp<page>-<text>-<text page>.K7G", the preview frames "GRAPHICS\CORNER.K7P" and
-// "GRAPHICS\CORNER2.K7P", and the stand-in preview "LEVELS\NA.K7G".
+// The menu pages' pictures: the page backgrounds "GRAPHICS\M-<page>.K7G", the information
+// pages' "GRAPHICS\Mp<page>-<text>-<text page>.K7G", the solved set's "GRAPHICS\CONGR.K7G", the
+// preview frames "GRAPHICS\CORNER.K7P" and "GRAPHICS\CORNER2.K7P", and the stand-in preview
+// "LEVELS\NA.K7G".
 void AddMenuPictures(DataSet& set, const std::string& contentDir);
 // The demo levels' preview pictures "LEVELS\<set>\<picture number>.K7G".
 void AddLevelPreviews(DataSet& set, const std::string& contentDir);

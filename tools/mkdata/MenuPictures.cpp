@@ -211,7 +211,11 @@ void AddMenuPictures(DataSet& set, const std::string&) {
                 Backdrop([page](double u, double v, int x, int y) {
                     return Calm(Sky(u, v, x, y, Rgb{26, 28, 66}, Rgb{170, 110, 110}, page + 1, 700), u, v, 0.3);
                 }));
-    set.Add("GRAPHICS\\M-90.K7G", KeyKind::File, Backdrop(Sunrise));
+    // A solved level set: the game shows the set's own picture or the shared one first, the
+    // page then fades to its own.
+    const vcl::Bytes sunrise = Backdrop(Sunrise);
+    set.Add("GRAPHICS\\M-90.K7G", KeyKind::File, sunrise);
+    set.Add("GRAPHICS\\CONGR.K7G", KeyKind::File, sunrise);
 
     set.Add("GRAPHICS\\CORNER.K7P", KeyKind::File, Frame(256, 192, 9));
     set.Add("GRAPHICS\\CORNER2.K7P", KeyKind::File, Frame(512, 384, 12));
