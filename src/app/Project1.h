@@ -24,6 +24,8 @@ void BindEngineServices();
 // The menu pages' entries: the page builder, its hints and click actions, and what the pages
 // call in game play and the music engine (part of BindEngineServices).
 void BindPageServices();
+// The play screens' handlers in the dispatcher and the round's sound, music and input services.
+void BindGameServices();
 
 // Set when the start-up checks refused the graphics runtime and asked the application to end.
 extern bool StartupRefused;

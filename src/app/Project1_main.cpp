@@ -2,6 +2,7 @@
 #include "Project1.h"
 
 #include "u_CheckSystem.h"
+#include "u_MainGame.h"
 #include "u_Menu.h"
 #include "u_MenuText.h"
 #include "u_Variables.h"
@@ -46,11 +47,13 @@ void CreateControllers() {
     SkyBox = new TSkyBox;
     Menu = new TMenu;
     MenuText = new TMenuText;
+    MainGame = new TMainGame;
     Cursor = new TCursor;
 }
 
 void MainProgram() {
     BindSystemServices();
+    BindGameServices();
 
     // 1. One instance only; nothing else exists yet.
     {
