@@ -6,6 +6,8 @@
 #include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_Effects.h"
+#include "u_Menu.h"
+#include "u_MenuText.h"
 #include "u_surface.h"
 
 #include "sky/SkyTestSupport.h"
@@ -332,6 +334,38 @@ TEST_F(ScreenModeOnTheEngine, NoModeWorksAnyMoreIsToldOnce) {
         EXPECT_TRUE(engine_.DeviceGaveUp);
         EXPECT_EQ(engine_.Width, 800u) << "the failing mode is never what the settings see";
     }
+}
+
+// The menu's pages are built, hinted and clicked through the menu's services, and their actions
+// reach the game's own level stepping.
+TEST_F(WiringTest, ThePagesAreBuiltAndTheirActionsReachTheGame) {
+    TMenu menu;
+    TMenuText pages;
+    Menu = &menu;
+    MenuText = &pages;
+    Language = lgEnglish;
+    CurrentPage = pgQuitQuestion;
+    MenuServices.BuildPage(false);
+    EXPECT_EQ(MenuItems[1].Text, "REALLY QUIT?");
+    EXPECT_EQ(MenuItems[2].Text, "YES");
+    MenuServices.HandleItemClick(2);
+    EXPECT_TRUE(ExitRequested) << "YES without exit pictures ends the program";
+
+    FirstLevel = 1;
+    LastLevel = 3;
+    CurrentLevel = 2;
+    CurrentPage = pgMain;
+    MenuServices.HandleItemClick(13);
+    EXPECT_EQ(CurrentLevel, 3) << "the next level, as the game steps it";
+    MenuServices.HandleItemClick(13);
+    EXPECT_EQ(CurrentLevel, 3) << "the set's last level stays";
+
+    MenuItems[1].Hovered = true;
+    CurrentPage = pgMain;
+    MenuServices.BuildHint();
+    EXPECT_EQ(HintLines.Texts[2], "START " + ProductName);
+    Menu = nullptr;
+    MenuText = nullptr;
 }
 
 } // namespace
