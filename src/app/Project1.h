@@ -21,6 +21,12 @@ constexpr const char* kProgramCaption = "Cairnfall";
 // callbacks) once Engine exists.
 void BindSystemServices();
 void BindEngineServices();
+// The loading sequence's sound and music loads, on MusicEngine (part of BindEngineServices).
+void BindMusicEngineServices();
+
+// The picture records the shared pictures point at (background, next background, cursor, font,
+// preview and its frames, particles), kept for the life of the process.
+void CreatePictureRecords();
 
 // Set when the start-up checks refused the graphics runtime and asked the application to end.
 extern bool StartupRefused;

@@ -11,6 +11,7 @@
 #include "u_Effects.h"
 #include "u_Encrypt.h"
 #include "u_SkyBox.h"
+#include "u_texture.h"
 
 #include "win32/winuser.h"
 
@@ -47,6 +48,18 @@ void CreateControllers() {
     Cursor = new TCursor;
 }
 
+void CreatePictureRecords() {
+    static TQDTexture background, next, cursor, font, preview, largeOverlay, smallOverlay, particle;
+    BackgroundTexture = &background;
+    NextBackgroundTexture = &next;
+    CursorTexture = &cursor;
+    FontTexture = &font;
+    PreviewTexture = &preview;
+    LargeOverlayTexture = &largeOverlay;
+    SmallOverlayTexture = &smallOverlay;
+    ParticleTexture = &particle;
+}
+
 void MainProgram() {
     BindSystemServices();
 
@@ -62,6 +75,7 @@ void MainProgram() {
 
     // 2. The controller objects, kept for the life of the process.
     CreateControllers();
+    CreatePictureRecords();
 
     // 3. The desktop, and the mode the settings file may replace.
     DesktopWidth = static_cast<std::uint16_t>(GetSystemMetrics(SM_CXSCREEN));

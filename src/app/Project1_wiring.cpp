@@ -11,6 +11,7 @@
 #include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_Effects.h"
+#include "u_Encrypt.h"
 
 #include "audio/mmsystem.h"
 #include "win32/win32.h"
@@ -159,4 +160,58 @@ void BindEngineServices() {
         Menu->LayoutItem(placement, rows, behavior);
     };
     AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
+
+    // The loading sequence, the menu and the exit sequence.
+    AppServices.LoadingFrame = [] { Menu->LoadingFrame(); };
+    AppServices.MenuFrame = [] { Menu->MenuFrame(); };
+    AppServices.ExitShowFrame = [] { Menu->ExitShowFrame(); };
+    MenuFrameServices.ScreenHeight = [] { return static_cast<std::uint32_t>(Engine->Height); };
+    MenuFrameServices.UpdateInput = [] {
+        if (Engine->Input)
+            Engine->Input->Update();
+    };
+    MenuFrameServices.KeyDown = [](int code) { return Engine->Input && Engine->Input->KeyDown(code); };
+    MenuFrameServices.DrawSystemText = [](std::int32_t x, std::int32_t y, const std::string& text, D3DCOLOR color) {
+        if (Engine->Font)
+            Engine->Font->DrawText(x, y, text, color);
+    };
+    MenuFrameServices.GetFPS = [] { return Engine->GetFPS(); };
+    MenuFrameServices.Sleep = [](std::uint32_t ms) { ::Sleep(ms); };
+    LoadingServices.NormalizeNormals = [] {
+        if (Engine->Device)
+            Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    };
+    BindMusicEngineServices();
+}
+
+void BindMusicEngineServices() {
+    LoadingServices.LoadSound = [](const std::string& name, int slot) -> HRESULT {
+        return MusicEngine ? MusicEngine->LoadSound(name, slot, TEncrypt::kDecipher, FileCipherKey, false, true)
+                           : E_FAIL;
+    };
+    LoadingServices.KeepEmptySoundSlot = [](int slot) {
+        if (MusicEngine) {
+            vcl::TMemoryStream nothing;
+            MusicEngine->SetSound(nothing, 0, slot, false);
+        }
+    };
+    LoadingServices.SetSoundVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetSoundVolume(percent, slot);
+    };
+    LoadingServices.LoadOgg = [](const std::string& name, int slot) -> HRESULT {
+        return MusicEngine ? MusicEngine->LoadOgg(name, slot, TEncrypt::kDecipher, FileCipherKey, false, true) : E_FAIL;
+    };
+    LoadingServices.SetOggLoops = [](int loops, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggLoops(loops, slot);
+    };
+    LoadingServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
+    LoadingServices.PlayOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlayOgg(slot);
+    };
 }

@@ -99,6 +99,7 @@ std::string PlayerName;
 std::string SavedPlayerName;
 bool NameEntryActive;
 bool NameEntryEscaped;
+bool StartAfterManual;
 
 TAppServices AppServices;
 
@@ -202,6 +203,7 @@ void SetStartValues() {
     PlayerName.clear();
     SavedPlayerName.clear();
     NameEntryActive = NameEntryEscaped = false;
+    StartAfterManual = false;
 }
 
 void ResetVariables() {

@@ -241,6 +241,8 @@ extern bool NameEntryActive;
 // Set when Escape ended the name entry, so that the menu's own Escape handling of the same key
 // ends only the entry and keeps the page; whoever handles Escape clears it.
 extern bool NameEntryEscaped;
+// The first game shows the manual first; StartAfterManual starts the game when it is closed.
+extern bool StartAfterManual;
 
 // The program's command line without the program name; ParamStr(1) is the first parameter,
 // "" when there is none.
