@@ -51,9 +51,9 @@ bool LoadPicture(const char* FileName, TQDTexture* Texture) {
     }
 }
 
-float Scale(std::uint32_t Pixels, std::uint16_t Design) {
+float Scale(std::uint32_t Pixels, std::uint16_t Design, std::uint16_t DefaultDesign) {
     // A design size of 0 falls back to the default one, so nothing is scaled by infinity.
-    const std::uint16_t d = Design ? Design : 800;
+    const std::uint16_t d = Design ? Design : DefaultDesign;
     return static_cast<float>(Pixels) / static_cast<float>(d);
 }
 
@@ -158,8 +158,8 @@ void TMenu::LoadingFrame() {
         if (!LoadPicture(kSplash, BackgroundTexture))
             LoadPicture(kSplashDefault, BackgroundTexture);
         LoadPicture(kProgressCover, NextBackgroundTexture);
-        ScaleX = Scale(MenuServices.ScreenWidth(), DisplaySettings.DesignWidth);
-        ScaleY = Scale(MenuFrameServices.ScreenHeight(), DisplaySettings.DesignHeight);
+        ScaleX = Scale(MenuServices.ScreenWidth(), DisplaySettings.DesignWidth, TDisplaySettings{}.DesignWidth);
+        ScaleY = Scale(MenuFrameServices.ScreenHeight(), DisplaySettings.DesignHeight, TDisplaySettings{}.DesignHeight);
         GameState = gsLoading;
         LoadingStep = 1;
         if (sprites)
