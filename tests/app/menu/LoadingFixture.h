@@ -48,6 +48,7 @@ protected:
                                                          const RECT& r, const TQDTexture& t, float a, std::int32_t cx,
                                                          std::int32_t cy, std::int8_t s, std::int32_t u, bool f,
                                                          D3DCOLOR c) {
+            lastTurn = {&t, cx, cy};
             recorder.Sprites().DrawSpriteRotatedSigned(x, y, w, h, r, t, a, cx, cy, s, u, f, c);
         };
         CursorServices = TCursorServices{};
@@ -148,6 +149,11 @@ protected:
     TQDTexture background, next, cursorPicture, font;
     TEffects effects;
     TCursor cursor;
+    // The picture a corner rotation turned last, and its pivot.
+    struct Turn {
+        const TQDTexture* picture = nullptr;
+        std::int32_t cx = -1, cy = -1;
+    } lastTurn;
     // The keys held at the next input reading, and those held at the last one.
     std::set<int> nextKeys, keysDown;
 };
