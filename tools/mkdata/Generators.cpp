@@ -16,6 +16,10 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLoadingScreens(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
+    AddLevelTextures(set, contentDir);
+    AddLevels(set, contentDir);
+    AddTileFootprints(set, contentDir);
+    AddTangramLevels(set, contentDir);
     AddFonts(set, contentDir);
 }
 

@@ -322,6 +322,22 @@ void DropInnerPoint(btPersistentManifold* m) {
 
 } // namespace
 
+namespace {
+
+// An ordered pair of bodies (a compound's manifolds may list a pair the other way round; that is
+// a pair of its own, as the callbacks see it).
+using BodyPairKey = std::pair<const NewtonBody*, const NewtonBody*>;
+
+struct BodyPairHash {
+    std::size_t operator()(const BodyPairKey& k) const noexcept {
+        const std::size_t a = std::hash<const NewtonBody*>{}(k.first);
+        const std::size_t b = std::hash<const NewtonBody*>{}(k.second);
+        return a ^ (b + 0x9e3779b97f4a7c15u + (a << 6) + (a >> 2));
+    }
+};
+
+} // namespace
+
 // Between collision detection and the solver: material values on every point, then the contact
 // callbacks pair by pair of bodies.
 void NewtonWorld::ProcessContacts() {
@@ -331,7 +347,7 @@ void NewtonWorld::ProcessContacts() {
         std::vector<btPersistentManifold*> manifolds;
     };
     std::vector<BodyPair> order;
-    std::unordered_map<std::uint64_t, std::size_t> index;
+    std::unordered_map<BodyPairKey, std::size_t, BodyPairHash> index;
 
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -360,25 +376,10 @@ void NewtonWorld::ProcessContacts() {
         }
         if (!pair.hasCallback)
             continue;
-        const std::uint64_t key = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b0)) * 1000003u) ^
-                                  static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b1));
-        auto it = index.find(key);
-        if (it != index.end() && order[it->second].b0 == b0 && order[it->second].b1 == b1) {
-            order[it->second].manifolds.push_back(m);
-        } else {
-            // A collision of the hash (or the swapped pair) gets an entry of its own.
-            bool found = false;
-            for (BodyPair& bp : order)
-                if (bp.b0 == b0 && bp.b1 == b1) {
-                    bp.manifolds.push_back(m);
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                index[key] = order.size();
-                order.push_back({b0, b1, {m}});
-            }
-        }
+        const auto [it, added] = index.try_emplace(BodyPairKey{b0, b1}, order.size());
+        if (added)
+            order.push_back({b0, b1, {}});
+        order[it->second].manifolds.push_back(m);
     }
 
     for (BodyPair& bp : order) {
@@ -983,3 +984,15 @@ void NewtonCollisionCalculateAABB(const NewtonCollision* collision, float* minPo
 }
 
 int NewtonLiveCollisionCount() { return liveCollisions.load(); }
+
+NewtonMaterialPairDefaults NewtonMaterialGetPairDefaults(const NewtonWorld* world, int id0, int id1) {
+    const PairData& p = world ? world->Pair(id0, id1) : kDefaultPair;
+    NewtonMaterialPairDefaults d;
+    d.collidable = p.collidable ? 1 : 0;
+    d.staticFriction = p.staticFriction;
+    d.kineticFriction = p.kineticFriction;
+    d.elasticity = p.elasticity;
+    d.softness = p.softness;
+    d.userData = p.hasCallback ? p.userData : nullptr;
+    return d;
+}

@@ -175,3 +175,15 @@ int NewtonCollisionGetReferenceCount(const NewtonCollision* collision);
 void NewtonCollisionCalculateAABB(const NewtonCollision* collision, float* minPoint, float* maxPoint);
 // The number of collisions alive in the process (every collision ever created and not yet freed).
 int NewtonLiveCollisionCount();
+
+// The defaults of the pair of material groups (id0, id1) in either order: what was set, or the
+// library's defaults for a pair never set. A test helper, like the ones above.
+struct NewtonMaterialPairDefaults {
+    int collidable = 1;
+    float staticFriction = 0.0f;
+    float kineticFriction = 0.0f;
+    float elasticity = 0.0f;
+    float softness = 0.0f;
+    void* userData = nullptr;  // the collision callback's user data, or none
+};
+NewtonMaterialPairDefaults NewtonMaterialGetPairDefaults(const NewtonWorld* world, int id0, int id1);
