@@ -11,6 +11,10 @@ constexpr const char* kProgramCaption = "Cairnfall";
 // The program's entry; it does not return (the process ends inside it).
 [[noreturn]] void MainProgram();
 
+// Start-up up to the run loop: everything MainProgram does before Engine->Run (a failed check
+// ends the process inside it).
+void StartProgram();
+
 // Ends the process with Status; once the engine exists its device and window go first, so the
 // desktop is left as it was.
 [[noreturn]] void EndProgram(int Status);

@@ -60,7 +60,7 @@ void CreatePictureRecords() {
     ParticleTexture = &particle;
 }
 
-void MainProgram() {
+void StartProgram() {
     BindSystemServices();
 
     // 1. One instance only; nothing else exists yet.
@@ -133,8 +133,13 @@ void MainProgram() {
     MusicEngine = new TQDMusicEngine;
     MusicEngine->Init(Engine->Window, 128, 8);
 
-    // 12. and 13.
+    // 12.
     Menu->ApplyScreenMode("", true);
+}
+
+void MainProgram() {
+    StartProgram();
+    // 13.
     Engine->Run();
 
     // The run loop ends without the exit sequence only when the graphics runtime was refused
