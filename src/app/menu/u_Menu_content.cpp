@@ -36,7 +36,6 @@ constexpr int kShownLanguages = lgGerman + 1;
 // Transitions exist for the exit pictures 1 to 3 only.
 constexpr int kMostExitPictures = 3;
 constexpr int kDefaultSlideSeconds = 5;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr int kFullVolume = 100;
 
 // Reads a content list of the working folder. False when it does not exist; one that cannot be
