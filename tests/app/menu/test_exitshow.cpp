@@ -222,6 +222,22 @@ TEST_F(ExitShowTest, ClicksAndHeldKeysCutPicturesShort) {
     EXPECT_EQ(endTick, 5100u);
 }
 
+// The millisecond tick wraps after about 49 days; a picture that comes just before keeps its
+// time across the wrap.
+TEST_F(ExitShowTest, ThePictureTimeHoldsAcrossTheTickWrap) {
+    ExitPicturesLeft = 1;
+    LastSlideSeconds = 4;
+    NowTicks = SlideDeadline = 0xFFFFF000u;  // 4096 ms before the wrap
+    menu.ExitShowFrame();
+    EXPECT_EQ(SlideDeadline, 0xFFFFF000u + 4000u);
+    for (NowTicks = 0xFFFFF000u + 100; NowTicks != 0xFFFFF000u + 4000u; NowTicks += 100) {
+        menu.ExitShowFrame();
+        ASSERT_FALSE(ExitRequested) << "ended early at tick " << NowTicks;
+    }
+    menu.ExitShowFrame();
+    EXPECT_TRUE(ExitRequested);
+}
+
 // A fresh press while a picture stands is no held key: it skips from the next frame on.
 TEST_F(ExitShowTest, AFreshPressSkipsFromTheNextFrame) {
     ExitPicturesLeft = 2;

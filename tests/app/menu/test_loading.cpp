@@ -265,6 +265,22 @@ TEST_F(LoadingTest, LoadingEndsOnTheFirstPage) {
     }
 }
 
+// Without any background picture, not even the default one, loading still ends on its page:
+// the transition does not start and the screen keeps what it shows.
+TEST_F(LoadingTest, LoadingEndsWithoutAnyPicture) {
+    WriteData("LANGS.TXT", "ENGLISH\r\nDEUTSCH\r\n");
+    menu.ReadContentLists();
+    LoadingStep = 100;
+    GameState = gsLoading;
+    SoundOn = true;
+    menu.LoadingFrame();
+    EXPECT_EQ(GameState, gsMenu);
+    EXPECT_EQ(CurrentPage, pgLanguageChoice);
+    EXPECT_EQ(EffectType, 0);
+    EXPECT_TRUE(sounds.empty()) << "no transition, no transition sound";
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"page with hints reset"}));
+}
+
 // Without a usable font nothing can be written on the pages: the program ends at step 98 with a
 // failure status, before anything is saved.
 TEST_F(LoadingTest, AFontThatCannotBeLoadedEndsTheProgram) {
