@@ -3,11 +3,12 @@
 //   loading_ms=         wall time from the first loading frame to the first frame in the menu
 //                       (a settings file in place, so loading ends on the main page),
 //   menu_idle_cores=    the process's CPU time over 20 s left on the main page, per second,
-//   capped_idle_cores=  the same over 20 s of the game screens' frame cap (game state 20 with
-//                       nothing to draw), per second.
+//   play_idle_cores=    the same over 20 s of play (the first level started from the menu and
+//                       left alone: the stone in hand waits, the physics runs), per second.
 // The process ends without writing anything into the demo data.
 #include "Project1.h"
 #include "qd_engine.h"
+#include "u_MainGame.h"
 #include "u_Variables.h"
 
 #include "DataSet.h"
@@ -40,11 +41,11 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-enum class Phase { Loading, Menu, Capped, Done };
+enum class Phase { Loading, Menu, Starting, Play, Done };
 Phase phase = Phase::Loading;
 double loadingStart = 0, loadingEnd = 0;
 double phaseWall = 0, phaseCpu = 0;
-double menuCores = 0, cappedCores = 0;
+double menuCores = 0, playCores = 0;
 
 // The program's own frame, timed around.
 void TimedFrame() {
@@ -64,17 +65,26 @@ void TimedFrame() {
     case Phase::Menu:
         if (wall - phaseWall >= kIdleSeconds) {
             menuCores = (CpuSeconds() - phaseCpu) / (wall - phaseWall);
-            // The game screens' frame cap alone: nothing handles state 20 here.
-            GameState = gsPlay;
-            AppServices.PlayFrame = [] {};
-            phase = Phase::Capped;
-            phaseWall = WallSeconds();
+            // START GAME on the main page.
+            if (!TMainGame::StartGame()) {
+                std::fprintf(stderr, "bench_loading: the first level cannot be started\n");
+                phase = Phase::Done;
+                Engine->Quit();
+                break;
+            }
+            phase = Phase::Starting;
+        }
+        break;
+    case Phase::Starting:
+        if (GameState == gsPlay) {
+            phase = Phase::Play;
+            phaseWall = wall;
             phaseCpu = CpuSeconds();
         }
         break;
-    case Phase::Capped:
+    case Phase::Play:
         if (wall - phaseWall >= kIdleSeconds) {
-            cappedCores = (CpuSeconds() - phaseCpu) / (wall - phaseWall);
+            playCores = (CpuSeconds() - phaseCpu) / (wall - phaseWall);
             phase = Phase::Done;
             Engine->Quit();
         }
@@ -122,7 +132,7 @@ int main() {
     }
     std::printf("loading_ms=%.1f\n", (loadingEnd - loadingStart) * 1000.0);
     std::printf("menu_idle_cores=%.3f\n", menuCores);
-    std::printf("capped_idle_cores=%.3f\n", cappedCores);
+    std::printf("play_idle_cores=%.3f\n", playCores);
     std::fflush(stdout);
     fs::remove_all(tmp);
     EndProgram(0);

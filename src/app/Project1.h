@@ -31,6 +31,8 @@ void BindMusicEngineServices();
 // The picture records the shared pictures point at (background, next background, cursor, font,
 // preview and its frames, particles), kept for the life of the process.
 void CreatePictureRecords();
+// The play screens' handlers in the dispatcher and the round's sound, music and input services.
+void BindGameServices();
 
 // Set when the start-up checks refused the graphics runtime and asked the application to end.
 extern bool StartupRefused;

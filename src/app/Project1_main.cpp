@@ -2,6 +2,7 @@
 #include "Project1.h"
 
 #include "u_CheckSystem.h"
+#include "u_MainGame.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
 #include "u_music.h"
@@ -45,6 +46,7 @@ void CreateControllers() {
     Effects = new TEffects;
     SkyBox = new TSkyBox;
     Menu = new TMenu;
+    MainGame = new TMainGame;
     Cursor = new TCursor;
 }
 
@@ -62,6 +64,7 @@ void CreatePictureRecords() {
 
 void StartProgram() {
     BindSystemServices();
+    BindGameServices();
 
     // 1. One instance only; nothing else exists yet.
     {
