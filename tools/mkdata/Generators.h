@@ -38,6 +38,10 @@ void AddMenuPictures(DataSet& set, const std::string& contentDir);
 void AddLevelPreviews(DataSet& set, const std::string& contentDir);
 // The information pages' texts "INFOS\<NAME><language>.TXT" from content/INFOS.
 void AddInfoTexts(DataSet& set, const std::string& contentDir);
+// The loading screen and the first pages: "GRAPHICS\SPLASH.K7G" with its progress bar, the
+// bar's cover "GRAPHICS\SPLASHB.K7G", the backgrounds "GRAPHICS\M-1.K7G" and
+// "GRAPHICS\LANGUAGE.K7G", and the exit pictures "GRAPHICS\SPLASH<n>-<language>.K7G".
+void AddLoadingScreens(DataSet& set, const std::string& contentDir);
 
 // The demo bitmap font "DEMO": "FONTS.TXT", "FONTS\DEMO3.K7P" and its metrics "FONTS\DEMO3.OFS".
 void AddFonts(DataSet& set, const std::string& contentDir);

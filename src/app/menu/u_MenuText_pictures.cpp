@@ -2,6 +2,7 @@
 // frame on the main page and the level-and-player page.
 #include "u_MenuText.h"
 #include "u_MenuText_internal.h"
+#include "u_Menu_internal.h"
 
 #include "u_Effects.h"
 #include "u_Encrypt.h"
@@ -57,17 +58,6 @@ std::string PageBackground() {
     return kDefaultBackground;
 }
 
-void StartTransition(const std::string& Name, std::uint8_t Kind, std::uint32_t Duration) {
-    if (!Effects)
-        return;
-    try {
-        Effects->StartTransition(Name, Kind, Duration, 0, false);
-    } catch (const vcl::Exception& e) {
-        // Without even the default picture the old one stays on screen.
-        std::fprintf(stderr, "CAIRNFALL: no background picture: %s\n", e.what());
-    }
-}
-
 } // namespace
 
 namespace menutext_detail {
@@ -91,7 +81,8 @@ void TMenuText::ChooseBackground() {
     if (!ChangeBackground)
         return;
     if (EffectType == 0)
-        StartTransition(PageBackground(), PageTransition.BackgroundEffect, PageTransition.BackgroundDuration);
+        menu_detail::StartBackgroundTransition(PageBackground(), PageTransition.BackgroundEffect,
+                                              PageTransition.BackgroundDuration, 0);
     if (EffectType == 0 && PageTransition.PlainEffect != 0 && ClickedItemFont == 0)
-        StartTransition(kNoPicture, PageTransition.PlainEffect, PageTransition.PlainDuration);
+        menu_detail::StartBackgroundTransition(kNoPicture, PageTransition.PlainEffect, PageTransition.PlainDuration, 0);
 }
