@@ -193,12 +193,13 @@ TEST_F(InfoPageTest, LineAlignmentStyleAndColour) {
         if (*c.text == 0)
             continue;
         const double off = l.OffsetX * 1.28;
-        if (c.align >= 'A' && c.align <= 'Z')
+        if (c.align >= 'A' && c.align <= 'Z') {
             EXPECT_EQ(l.X, static_cast<int>(vcl::Round(column * (c.align - 'A') + off)));
-        else if (c.align >= 'a' && c.align <= 'z')
+        } else if (c.align >= 'a' && c.align <= 'z') {
             EXPECT_NEAR(l.X + l.Width, 1024.0 - column * (c.align - 'a') + off, 1.0);
-        else
+        } else {
             EXPECT_NEAR(2.0 * l.X + l.Width, 1024.0 + 2 * off, 2.0);
+        }
     }
 }
 

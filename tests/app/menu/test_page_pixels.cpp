@@ -182,10 +182,12 @@ TEST_F(PagePixels, EveryPageShowsItsItemsOnItsBackground) {
                     stray += inside ? 0 : 1;
                 }
             EXPECT_EQ(stray, 0);
-            for (int i = 1; i <= 25; ++i)
-                if (Item(i).Kind != ikEmpty && Item(i).TextLength > 0 && Item(i).Text.find_first_not_of(' ') !=
-                                                                              std::string::npos)
+            for (int i = 1; i <= 25; ++i) {
+                const TLine& l = Item(i);
+                if (l.Kind != ikEmpty && l.TextLength > 0 && l.Text.find_first_not_of(' ') != std::string::npos) {
                     EXPECT_GT(ink[static_cast<std::size_t>(i)], 0) << "item " << i << " shows";
+                }
+            }
         }
 }
 

@@ -113,10 +113,11 @@ TEST_F(SettingTextTest, AntiAliasingLevelBroughtToOneTheModeCanDo) {
             MultiSampleCaps.EditLevel = c.level;
             const std::string shown = Say(15, language);
             EXPECT_EQ(MultiSampleCaps.EditLevel, c.result);
-            if (c.result == 0)
+            if (c.result == 0) {
                 EXPECT_EQ(shown, language ? "AUS" : "OFF");
-            else
+            } else {
                 EXPECT_EQ(shown, std::to_string(c.result) + (language ? "-FACH" : "-FOLD"));
+            }
         }
     }
 }
