@@ -19,6 +19,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLevels(set, contentDir);
     AddTileFootprints(set, contentDir);
     AddTangramLevels(set, contentDir);
+    AddDemoRecords(set, contentDir);
     AddFonts(set, contentDir);
 }
 
