@@ -16,7 +16,7 @@ LevelSpec LowWall() {
     l.stoneCount = 2;
     l.leftGoal = -1.2;
     l.rightGoal = 1.2;
-    l.heightLimit = 1.0;
+    l.heightLimit = 1.5;  // a pillar standing up reaches it, one lying flat stays well below
     l.textureSet = "PLASTIC";
     l.skyBoxName = "";  // the night sky box
     l.music = "CALM";
