@@ -15,11 +15,11 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddPictures(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
+    AddDemoRecords(set, contentDir);
     AddLevelTextures(set, contentDir);
     AddLevels(set, contentDir);
     AddTileFootprints(set, contentDir);
     AddTangramLevels(set, contentDir);
-    AddDemoRecords(set, contentDir);
     AddFonts(set, contentDir);
 }
 
