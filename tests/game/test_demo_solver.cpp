@@ -207,8 +207,8 @@ TEST_P(DemoSolverLevel, TheScriptSolvesTheLevelAndWritesItsRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShippedLevel, DemoSolverLevel, testing::ValuesIn(Scripts()),
-                         [](const testing::TestParamInfo<LevelScript>& info) {
-                             return std::string(info.param.set) + "_" + std::to_string(info.param.level);
+                         [](const testing::TestParamInfo<LevelScript>& param) {
+                             return std::string(param.param.set) + "_" + std::to_string(param.param.level);
                          });
 
 // Every shipped level from 1 up has a script (the tutorials below 1 are played by their own
