@@ -91,6 +91,8 @@ public:
         MenuServices.Sprites = [this] { return &sprites_; };
     }
     TQDSpriteEngine& Sprites() { return sprites_; }
+    // The recording device, for pictures the code under test loads itself.
+    IDirect3DDevice8* Device() { return device_; }
 
 private:
     static LONG Texel(float uv, UINT size) { return static_cast<LONG>(std::lround(uv * float(size))); }
