@@ -16,7 +16,7 @@ using namespace roundtest;
 
 namespace {
 
-constexpr const char* kExtraSet = "EXTRA";
+constexpr const char* kExtraSet = "MORE";
 constexpr double kPi = 3.14159265358979323846;
 
 // A script's stones are placed one after the other until the countdown runs.
@@ -64,10 +64,10 @@ const std::vector<LevelScript>& Scripts() {
         {"MAIN", 10, Straight(4)},
         {"MAIN", 11, Straight(3)},
         {"MAIN", 12, Straight(9)},
-        {"EXTRA", 1, {}, true},
+        {"MORE", 1, {}, true},
         // A beam on the socket, the next one out to the left of it.
-        {"EXTRA", 2, {{0.0f}, {-0.6f}}},
-        {"EXTRA", 3, {{0.0f}, {0.6f}}},
+        {"MORE", 2, {{0.0f}, {-0.6f}}},
+        {"MORE", 3, {{0.0f}, {0.6f}}},
     };
     return scripts;
 }
@@ -229,6 +229,13 @@ TEST_F(DemoSolver, EveryShippedLevelHasAScript) {
     for (const LevelScript& s : Scripts())
         scripted[s.set].push_back(s.level);
     EXPECT_EQ(scripted, shipped);
+    // The program lists the sets sorted and a first start plays the first: the main set.
+    std::vector<std::string> sets;
+    for (const vcl::FolderEntry& e : vcl::ListFolder("LEVELS"))
+        if (e.isDirectory && e.name[0] != '.')
+            sets.push_back(vcl::UpperCaseAscii(e.name));
+    std::sort(sets.begin(), sets.end());
+    EXPECT_EQ(sets, (std::vector<std::string>{kDemoSet, kExtraSet}));
     EXPECT_GE(shipped[kDemoSet].size(), 12u);
     EXPECT_GE(shipped[kExtraSet].size(), 2u);
 }

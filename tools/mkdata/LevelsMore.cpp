@@ -1,4 +1,4 @@
-// The main set's levels after the tangram level (7 to 12) and the small second set "EXTRA", and
+// The main set's levels after the tangram level (7 to 12) and the small second set "MORE", and
 // the record the demo ships for the comic level so that its record tower stands beside the socket
 // from the first start on.
 #include "DemoLevelParts.h"
@@ -160,7 +160,8 @@ LevelSpec RightHand() {
 
 } // namespace
 
-const char* const kDemoExtraSet = "EXTRA";
+// Its name sorts after "MAIN": the program lists the sets sorted, and a first start plays the first.
+const char* const kDemoExtraSet = "MORE";
 
 std::vector<LevelSpec> DemoLaterLevels() {
     return {LowWall(), ShiningCubes(), BetweenTheMarks(), ThreeArches(), AddOnPark(), GrandTower()};
