@@ -34,19 +34,26 @@ void GLDevice::Current() {
 
 void GLDevice::InitContext() {
     Current();
+    glGenSamplers(D3DTSS_STAGES, samplers_);
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    const DWORD white = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    BuildProgram();
+    ContextDefaults();
+}
+
+// The settings the back end keeps for the context's whole life, sent again at every Reset so
+// that a Reset always starts from a known context.
+void GLDevice::ContextDefaults() {
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_FOG_HINT, GL_NICEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenSamplers(D3DTSS_STAGES, samplers_);
     for (DWORD s = 0; s < D3DTSS_STAGES; ++s) glBindSampler(s, samplers_[s]);
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    const DWORD white = 0xFFFFFFFFu;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Camera-space positions: eye-linear planes given under an identity modelview.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -57,8 +64,11 @@ void GLDevice::InitContext() {
         for (int c = 0; c < 4; ++c) glTexGenfv(coords[c], GL_EYE_PLANE, planes[c]);
     }
     glActiveTexture(GL_TEXTURE0);
+    activeUnit_ = 0;
+    for (GLuint& t : boundTextures_) t = ~0u;  // not known
+    glUseProgram(0);
+    programOn_ = false;
     glEnable(GL_SCISSOR_TEST);
-    BuildProgram();
 }
 
 // ---- back buffer ---------------------------------------------------------------------------
@@ -73,6 +83,7 @@ void GLDevice::DestroyBackBuffer() {
 
 HRESULT GLDevice::BackendReset(const D3DPRESENT_PARAMETERS& p) {
     Current();
+    ContextDefaults();
     DestroyBackBuffer();
     DropAllFramebuffers();
     GLsizei samples = p.MultiSampleType == D3DMULTISAMPLE_NONE ? 0 : static_cast<GLsizei>(p.MultiSampleType);

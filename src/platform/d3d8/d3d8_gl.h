@@ -44,6 +44,7 @@ protected:
     // ---- device, back buffer, render targets (d3d8_device_gl.cpp) -----------------------------
     void Current();
     void InitContext();
+    void ContextDefaults();
     void DestroyBackBuffer();
     HRESULT BackendReset(const D3DPRESENT_PARAMETERS& p) override;
     void Resolve();
