@@ -209,7 +209,6 @@ struct DeviceState {
     Surface* depth = nullptr;
 
     unsigned dirty = DirtyAll;
-    std::array<bool, D3DRS_COUNT> rsDirty{};
 
     std::set<ResourceCore*> live;
     std::set<Surface*> liveSurfaces;

@@ -6,10 +6,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace d3d8impl {
 
 DeviceBase* AsDevice(IDirect3DDevice8* device) { return dynamic_cast<DeviceBase*>(device); }
+
+// Bit for bit: a value set again unchanged changes nothing a draw reads.
+template <typename T>
+static bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 static D3DMATRIX Identity() {
     D3DMATRIX m{};
@@ -152,7 +159,6 @@ void DeviceBase::SetDefaultStates() {
     st_->viewport = {0, 0, st_->params.BackBufferWidth, st_->params.BackBufferHeight, 0.0f, 1.0f};
     st_->fvf = 0;
     st_->dirty = DirtyAll;
-    st_->rsDirty.fill(true);
 }
 
 void DeviceBase::ReleaseBindings() {
@@ -357,15 +363,14 @@ static bool TransformSlot(D3DTRANSFORMSTATETYPE s) {
 
 HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD) st_->world = *m;
-    else if (state == D3DTS_VIEW) {
-        st_->view = *m;
-        st_->dirty |= DirtyLights;
-    } else if (state == D3DTS_PROJECTION) st_->projection = *m;
-    else {
-        st_->textureMatrix[state - D3DTS_TEXTURE0] = *m;
-        st_->dirty |= DirtyStages;  // applied with the stage's coordinates
-    }
+    D3DMATRIX* slot = state == D3DTS_WORLD        ? &st_->world
+                      : state == D3DTS_VIEW       ? &st_->view
+                      : state == D3DTS_PROJECTION ? &st_->projection
+                                                  : &st_->textureMatrix[state - D3DTS_TEXTURE0];
+    if (Same(*slot, *m)) return D3D_OK;
+    *slot = *m;
+    if (state == D3DTS_VIEW) st_->dirty |= DirtyLights;
+    if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) st_->dirty |= DirtyStages;  // applied with the stage's coordinates
     st_->dirty |= DirtyTransforms;
     return D3D_OK;
 }
@@ -384,6 +389,7 @@ HRESULT DeviceBase::SetViewport(const D3DVIEWPORT8* vp) {
     if (vp->Width == 0 || vp->Height == 0 || vp->X > st_->target->Width || vp->Y > st_->target->Height ||
         vp->Width > st_->target->Width - vp->X || vp->Height > st_->target->Height - vp->Y)
         return D3DERR_INVALIDCALL;
+    if (Same(st_->viewport, *vp)) return D3D_OK;
     st_->viewport = *vp;
     st_->dirty |= DirtyViewport | DirtyTransforms;
     return D3D_OK;
@@ -397,6 +403,7 @@ HRESULT DeviceBase::GetViewport(D3DVIEWPORT8* vp) {
 
 HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* m) {
     if (!m) return D3DERR_INVALIDCALL;
+    if (Same(st_->material, *m)) return D3D_OK;
     st_->material = *m;
     st_->dirty |= DirtyMaterial;
     return D3D_OK;
@@ -415,9 +422,11 @@ HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     if (st_->lights.size() <= index) st_->lights.resize(index + 1);
-    st_->lights[index].Light = *light;
-    st_->lights[index].Set = true;
-    st_->dirty |= DirtyLights;
+    LightSlot& slot = st_->lights[index];
+    if (slot.Set && Same(slot.Light, *light)) return D3D_OK;
+    slot.Light = *light;
+    slot.Set = true;
+    if (slot.Enabled) st_->dirty |= DirtyLights;
     return D3D_OK;
 }
 
@@ -439,6 +448,7 @@ HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
         slot.Light.Direction = {0, 0, 1};
         slot.Set = true;
     }
+    if (slot.Enabled == (enable != 0)) return D3D_OK;
     slot.Enabled = enable != 0;
     st_->dirty |= DirtyLights;
     return D3D_OK;
@@ -454,7 +464,6 @@ HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     if (st_->rs[state] != value) {
         st_->rs[state] = value;
-        st_->rsDirty[state] = true;
         st_->dirty |= DirtyRender;
         if (state == D3DRS_TEXTUREFACTOR) st_->dirty |= DirtyStages;
         if (state == D3DRS_LIGHTING || state == D3DRS_SPECULARENABLE || state == D3DRS_AMBIENT)
@@ -475,8 +484,9 @@ HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (texture) {
         t = dynamic_cast<Texture*>(texture);
         if (!t || t->Device() != this) return D3DERR_INVALIDCALL;
-        t->AddRef();
     }
+    if (t == st_->textures[stage]) return D3D_OK;
+    if (t) t->AddRef();
     if (st_->textures[stage]) st_->textures[stage]->Release();
     st_->textures[stage] = t;
     st_->dirty |= DirtyTextures | DirtyStages;

@@ -64,11 +64,12 @@ void GLDevice::ContextDefaults() {
         for (int c = 0; c < 4; ++c) glTexGenfv(coords[c], GL_EYE_PLANE, planes[c]);
     }
     glActiveTexture(GL_TEXTURE0);
-    activeUnit_ = 0;
-    for (GLuint& t : boundTextures_) t = ~0u;  // not known
     glUseProgram(0);
     programOn_ = false;
+    colourMaterialOn_ = false;
     glEnable(GL_SCISSOR_TEST);
+    // Whatever GL holds besides is not known any more: everything is sent at the next draw.
+    sent_.Forget();
 }
 
 // ---- back buffer ---------------------------------------------------------------------------
@@ -160,7 +161,7 @@ GLuint GLDevice::FramebufferFor(Surface* colour, Surface* depth) {
     bool colourTexture = false;
     if (colour->Kind == SurfaceKind::BackBuffer) colourName = bbColour_;
     else if (colour->Kind == SurfaceKind::TextureLevel) {
-        EnsureTexture(colour->Owner);
+        EnsureTexture(colour->Owner, SomeUnit());
         colourName = colour->Owner->Name;
         colourTexture = true;
     } else
@@ -226,9 +227,7 @@ void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     ApplyViewport();
     st_->dirty &= ~DirtyViewport;
     // A clear writes whatever the write masks say.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
+    Masks(true, true, true, true, true, 0xFF);
     float c[4];
     gl_from_d3dcolor(color, c);
     glClearColor(c[0], c[1], c[2], c[3]);
@@ -244,10 +243,11 @@ void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
             LONG x2 = std::min<LONG>(rects[i].x2, st_->viewport.X + st_->viewport.Width);
             LONG y2 = std::min<LONG>(rects[i].y2, st_->viewport.Y + st_->viewport.Height);
             if (x2 <= x1 || y2 <= y1) continue;
-            glScissor(x1, y1, x2 - x1, y2 - y1);
+            Scissor({GLint(x1), GLint(y1), GLint(x2 - x1), GLint(y2 - y1)});
             glClear(bits);
         }
-        glScissor(st_->viewport.X, st_->viewport.Y, st_->viewport.Width, st_->viewport.Height);
+        Scissor({GLint(st_->viewport.X), GLint(st_->viewport.Y), GLint(st_->viewport.Width),
+                 GLint(st_->viewport.Height)});
     }
     ApplyMasks();
 }
