@@ -394,7 +394,7 @@ int main() {
         std::printf("%s_layer_frame_ms=%.3f\n%s_plain_gl_frame_ms=%.3f\n%s_pixels_differing=%ld\n", s.name,
                     s.f.layerMs, s.name, s.f.plainMs, s.name, s.f.differing);
         if (s.f.layerCalls >= 0)
-            std::printf("%s_layer_gl_calls_per_draw=%.2f\n%s_plain_gl_calls_per_draw=%.2f\n", s.name, s.f.layerCalls,
+            std::printf("%s_layer_gl_calls_per_draw=%.3f\n%s_plain_gl_calls_per_draw=%.3f\n", s.name, s.f.layerCalls,
                         s.name, s.f.plainCalls);
     }
     std::printf("sprites_over_gl=%.3f\nstate_mesh_over_gl=%.3f\n", sprites.layerMs / sprites.plainMs,

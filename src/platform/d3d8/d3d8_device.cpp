@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace d3d8impl {
 
@@ -49,9 +50,29 @@ ULONG DeviceBase::Release() {
     return left;
 }
 
-HRESULT DeviceBase::TestCooperativeLevel() { return st_->coop; }
+HRESULT DeviceBase::TestCooperativeLevel() {
+    SendHeldDraws();
+    return st_->coop;
+}
 
-void DeviceBase::SetCooperativeLevel(HRESULT level) { st_->coop = level; }
+void DeviceBase::SetCooperativeLevel(HRESULT level) {
+    SendHeldDraws();
+    st_->coop = level;
+}
+
+void DeviceBase::HoldDraws(ID3D8HeldDraws* holder) {
+    if (st_->held != holder) SendHeldDraws();
+    st_->held = holder;
+}
+
+void DeviceBase::DropHeldDraws(ID3D8HeldDraws* holder) {
+    if (st_->held == holder) st_->held = nullptr;
+}
+
+// The holder is dropped before it sends, so that its own calls reach the device directly.
+void DeviceBase::SendHeldDraws() {
+    if (ID3D8HeldDraws* h = std::exchange(st_->held, nullptr)) h->SendHeldDraws();
+}
 
 void DeviceBase::ReleaseAll() {
     ReleaseBindings();
@@ -187,15 +208,20 @@ void DeviceBase::MakeDeviceSurfaces() {
 }
 
 HRESULT DeviceBase::GetDirect3D(IDirect3D8** d3d) {
+    SendHeldDraws();
     if (!d3d) return D3DERR_INVALIDCALL;
     *d3d = st_->object;
     st_->object->AddRef();
     return D3D_OK;
 }
 
-HRESULT DeviceBase::GetDeviceCaps(D3DCAPS8* caps) { return st_->object->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps); }
+HRESULT DeviceBase::GetDeviceCaps(D3DCAPS8* caps) {
+    SendHeldDraws();
+    return st_->object->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps);
+}
 
 HRESULT DeviceBase::GetDisplayMode(D3DDISPLAYMODE* mode) {
+    SendHeldDraws();
     if (!mode) return D3DERR_INVALIDCALL;
     if (st_->params.Windowed) return st_->object->GetAdapterDisplayMode(0, mode);
     *mode = {st_->params.BackBufferWidth, st_->params.BackBufferHeight, 60, st_->params.BackBufferFormat};
@@ -203,6 +229,7 @@ HRESULT DeviceBase::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
+    SendHeldDraws();
     if (!params) return D3DERR_INVALIDCALL;
     if (st_->coop == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
     // Everything the device holds goes back to its defaults first, as in Direct3D.
@@ -240,12 +267,14 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*) {
+    SendHeldDraws();
     if (st_->coop != D3D_OK) return D3DERR_DEVICELOST;
     if (st_->inScene) return D3DERR_INVALIDCALL;
     return BackendPresent();
 }
 
 HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    SendHeldDraws();
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (index != 0 || !st_->backBuffer) return D3DERR_INVALIDCALL;
@@ -256,6 +285,7 @@ HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurfa
 
 HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture8** texture) {
+    SendHeldDraws();
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || !IsTextureFormat(format))
@@ -269,6 +299,7 @@ HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
 
 HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** buffer) {
+    SendHeldDraws();
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
@@ -279,6 +310,7 @@ HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
 
 HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** buffer) {
+    SendHeldDraws();
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
@@ -290,6 +322,7 @@ HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 
 HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
                                               IDirect3DSurface8** surface) {
+    SendHeldDraws();
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (width == 0 || height == 0 || width > 8192 || height > 8192 || !IsDepthFormat(format))
@@ -300,6 +333,7 @@ HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 }
 
 HRESULT DeviceBase::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depthStencil) {
+    SendHeldDraws();
     Surface* t = target ? dynamic_cast<Surface*>(target) : st_->target;
     Surface* d = depthStencil ? dynamic_cast<Surface*>(depthStencil) : nullptr;
     if (!t || (depthStencil && !d)) return D3DERR_INVALIDCALL;
@@ -322,6 +356,7 @@ HRESULT DeviceBase::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
 }
 
 HRESULT DeviceBase::GetRenderTarget(IDirect3DSurface8** target) {
+    SendHeldDraws();
     if (!target) return D3DERR_INVALIDCALL;
     *target = st_->target;
     if (!st_->target) return D3DERR_NOTFOUND;
@@ -330,6 +365,7 @@ HRESULT DeviceBase::GetRenderTarget(IDirect3DSurface8** target) {
 }
 
 HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
+    SendHeldDraws();
     if (!depthStencil) return D3DERR_INVALIDCALL;
     *depthStencil = st_->depth;
     if (!st_->depth) return D3DERR_NOTFOUND;
@@ -338,18 +374,21 @@ HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
 }
 
 HRESULT DeviceBase::BeginScene() {
+    SendHeldDraws();
     if (st_->inScene) return D3DERR_INVALIDCALL;
     st_->inScene = true;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::EndScene() {
+    SendHeldDraws();
     if (!st_->inScene) return D3DERR_INVALIDCALL;
     st_->inScene = false;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    SendHeldDraws();
     if (count > 0 && !rects) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !st_->depth) return D3DERR_INVALIDCALL;
     if (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
@@ -362,6 +401,7 @@ static bool TransformSlot(D3DTRANSFORMSTATETYPE s) {
 }
 
 HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
+    SendHeldDraws();
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
     D3DMATRIX* slot = state == D3DTS_WORLD        ? &st_->world
                       : state == D3DTS_VIEW       ? &st_->view
@@ -376,6 +416,7 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 }
 
 HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
+    SendHeldDraws();
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) *m = st_->world;
     else if (state == D3DTS_VIEW) *m = st_->view;
@@ -385,6 +426,7 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
 }
 
 HRESULT DeviceBase::SetViewport(const D3DVIEWPORT8* vp) {
+    SendHeldDraws();
     if (!vp || !st_->target) return D3DERR_INVALIDCALL;
     if (vp->Width == 0 || vp->Height == 0 || vp->X > st_->target->Width || vp->Y > st_->target->Height ||
         vp->Width > st_->target->Width - vp->X || vp->Height > st_->target->Height - vp->Y)
@@ -396,12 +438,14 @@ HRESULT DeviceBase::SetViewport(const D3DVIEWPORT8* vp) {
 }
 
 HRESULT DeviceBase::GetViewport(D3DVIEWPORT8* vp) {
+    SendHeldDraws();
     if (!vp) return D3DERR_INVALIDCALL;
     *vp = st_->viewport;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* m) {
+    SendHeldDraws();
     if (!m) return D3DERR_INVALIDCALL;
     if (Same(st_->material, *m)) return D3D_OK;
     st_->material = *m;
@@ -410,6 +454,7 @@ HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* m) {
 }
 
 HRESULT DeviceBase::GetMaterial(D3DMATERIAL8* m) {
+    SendHeldDraws();
     if (!m) return D3DERR_INVALIDCALL;
     *m = st_->material;
     return D3D_OK;
@@ -418,6 +463,7 @@ HRESULT DeviceBase::GetMaterial(D3DMATERIAL8* m) {
 constexpr DWORD kMaxLightIndex = 1024;
 
 HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT8* light) {
+    SendHeldDraws();
     if (!light || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
@@ -431,12 +477,14 @@ HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT DeviceBase::GetLight(DWORD index, D3DLIGHT8* light) {
+    SendHeldDraws();
     if (!light || index >= st_->lights.size() || !st_->lights[index].Set) return D3DERR_INVALIDCALL;
     *light = st_->lights[index].Light;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
+    SendHeldDraws();
     if (index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (st_->lights.size() <= index) st_->lights.resize(index + 1);
     LightSlot& slot = st_->lights[index];
@@ -455,12 +503,14 @@ HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT DeviceBase::GetLightEnable(DWORD index, BOOL* enable) {
+    SendHeldDraws();
     if (!enable || index >= st_->lights.size() || !st_->lights[index].Set) return D3DERR_INVALIDCALL;
     *enable = st_->lights[index].Enabled ? 1 : 0;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    SendHeldDraws();
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     if (st_->rs[state] != value) {
         st_->rs[state] = value;
@@ -473,12 +523,14 @@ HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    SendHeldDraws();
     if (!value || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     *value = st_->rs[state];
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+    SendHeldDraws();
     if (stage >= D3DTSS_STAGES) return D3DERR_INVALIDCALL;
     Texture* t = nullptr;
     if (texture) {
@@ -494,6 +546,7 @@ HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 }
 
 HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+    SendHeldDraws();
     if (!texture || stage >= D3DTSS_STAGES) return D3DERR_INVALIDCALL;
     *texture = st_->textures[stage];
     if (st_->textures[stage]) st_->textures[stage]->AddRef();
@@ -501,6 +554,7 @@ HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 }
 
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    SendHeldDraws();
     if (stage >= D3DTSS_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
     if (st_->tss[stage][type] != value) {
         st_->tss[stage][type] = value;
@@ -511,12 +565,14 @@ HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    SendHeldDraws();
     if (!value || stage >= D3DTSS_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
     *value = st_->tss[stage][type];
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetVertexShader(DWORD fvf) {
+    SendHeldDraws();
     if (D3DFVFSize(fvf) == 0) return D3DERR_INVALIDCALL;
     if ((st_->fvf & D3DFVF_XYZRHW) != (fvf & D3DFVF_XYZRHW)) st_->dirty |= DirtyTransforms | DirtyLights;
     st_->fvf = fvf;
@@ -524,12 +580,14 @@ HRESULT DeviceBase::SetVertexShader(DWORD fvf) {
 }
 
 HRESULT DeviceBase::GetVertexShader(DWORD* fvf) {
+    SendHeldDraws();
     if (!fvf) return D3DERR_INVALIDCALL;
     *fvf = st_->fvf;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+    SendHeldDraws();
     if (stream != 0) return D3DERR_INVALIDCALL;
     VertexBuffer* b = nullptr;
     if (buffer) {
@@ -544,6 +602,7 @@ HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
 }
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
+    SendHeldDraws();
     IndexBuffer* b = nullptr;
     if (indices) {
         b = dynamic_cast<IndexBuffer*>(indices);
@@ -568,6 +627,7 @@ HRESULT DeviceBase::CheckDraw(const DrawSource& d) {
 }
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    SendHeldDraws();
     if (!st_->stream || st_->stream->Locked) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, st_->fvf, st_->streamStride, st_->stream->Data.data(), st_->stream, startVertex,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};
@@ -580,6 +640,7 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 
 HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
                                          UINT primitiveCount) {
+    SendHeldDraws();
     if (!st_->stream || !st_->indices || st_->stream->Locked || st_->indices->Locked) return D3DERR_INVALIDCALL;
     UINT count = VertexCountOf(type, primitiveCount);
     DrawSource d{type, primitiveCount, st_->fvf, st_->streamStride, st_->stream->Data.data(), st_->stream, 0, 0, st_->indices,
@@ -599,6 +660,7 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
 }
 
 HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
+    SendHeldDraws();
     if (!data) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, st_->fvf, stride, static_cast<const BYTE*>(data), nullptr, 0,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};
@@ -617,6 +679,14 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
 
 void D3D8SetCooperativeLevelForTests(IDirect3DDevice8* device, HRESULT level) {
     if (auto* d = d3d8impl::AsDevice(device)) d->SetCooperativeLevel(level);
+}
+
+void D3D8HoldDraws(IDirect3DDevice8* device, ID3D8HeldDraws* holder) {
+    if (auto* d = d3d8impl::AsDevice(device)) d->HoldDraws(holder);
+}
+
+void D3D8DropHeldDraws(IDirect3DDevice8* device, ID3D8HeldDraws* holder) {
+    if (auto* d = d3d8impl::AsDevice(device)) d->DropHeldDraws(holder);
 }
 
 UINT D3D8LiveDefaultPoolObjects(IDirect3DDevice8* device) {
