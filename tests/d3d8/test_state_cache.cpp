@@ -331,10 +331,13 @@ TEST_F(StateCache, ARenderTargetLeavesTheStageTextureAndTheViewportAsTheyWere) {
     ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
     ASSERT_EQ(dev_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     ASSERT_EQ(dev_->GetDepthStencilSurface(&depth), D3D_OK);
-    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     dev_->SetTexture(0, green_);
     Clear(kBackground);
+    FullScreenQuad(0xFFFFFFFF);
+    // Stage 0's operation changes last, so unit 0 is the active one when the target is first
+    // bound for its upload.
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     FullScreenQuad(0xFFFFFFFF);
     EXPECT_EQ(Pixel(W / 2, H / 2), 0x00FF00u);
 
