@@ -8,9 +8,14 @@
 #include "u_Variables.h"
 #include "u_music.h"
 
+#include "u_MainGame.h"
+
 #include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_Effects.h"
+#include "u_Encrypt.h"
+#include "u_SkyBox.h"
+#include "u_camera.h"
 
 #include "audio/mmsystem.h"
 #include "win32/win32.h"
@@ -145,4 +150,69 @@ void BindEngineServices() {
     CursorServices.GetCursorPos = ::GetCursorPos;
     CursorServices.ClientToScreen = ::ClientToScreen;
     CursorServices.SetCursorPos = ::SetCursorPos;
+
+    // The menu's items: the frame's clock, the display width, the sprites and the sounds. The
+    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound with the pages.
+    MenuServices.PlaySound = [](DWORD flags, int slot) {
+        if (MusicEngine)
+            MusicEngine->PlaySound(flags, slot, nullptr);
+    };
+    MenuServices.ElapsedTime = [] { return Engine->ElapsedTime; };
+    MenuServices.ScreenWidth = [] { return static_cast<std::uint32_t>(Engine->Width); };
+    MenuServices.Sprites = EngineSprites;
+    AppServices.LayoutItem = [](const std::string& placement, const std::string& rows, const std::string& behavior) {
+        Menu->LayoutItem(placement, rows, behavior);
+    };
+    AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
+
+    // The game's level set-up: sky box, clear colour, fog, light, camera up vector, level sounds.
+    MainGameServices.ResetSkyBoxRotation = [] {
+        if (SkyBox)
+            SkyBox->ResetRotation();
+    };
+    MainGameServices.LoadSkyBox = [](const std::string& base, const std::string& extension, float size,
+                                     std::int32_t key, bool oneForAll) {
+        if (SkyBox)
+            SkyBox->Load(base, extension, size, key, oneForAll);
+    };
+    MainGameServices.SetClearColor = [](D3DCOLOR color) { Engine->ClearColor = color; };
+    MainGameServices.SetFog = [](D3DCOLOR color, float start, float end) { Engine->SetFog(color, start, end); };
+    MainGameServices.EnableFog = [] { Engine->EnableFog(); };
+    MainGameServices.DisableFog = [] { Engine->DisableFog(); };
+    MainGameServices.SetDirectionalLight = [](const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient,
+                                              const D3DCOLORVALUE& specular, const D3DVECTOR& direction,
+                                              float range, DWORD index) {
+        Engine->SetDirectionalLight(diffuse, ambient, specular, direction, range, index);
+    };
+    MainGameServices.SetCameraUp = [](const D3DXVECTOR3& up) {
+        if (Camera)
+            Camera->Up = up;
+    };
+    MainGameServices.LoadSound = [](const std::string& file, int slot) {
+        if (MusicEngine)
+            MusicEngine->LoadSound(file, slot, 1, FileCipherKey, false, true);
+    };
+    AppServices.FreeGameObjects = TMainGame::FreeGameObjects;
+
+    // The game's defaults and level music: the camera's projection and Ogg slot 1; the exit
+    // writes the progress file.
+    MainGameServices.SetCameraProjection = [](float fov, float nearPlane, float farPlane) {
+        if (Camera) {
+            Camera->Fov = fov;
+            Camera->SetProjection(fov, Camera->Aspect, nearPlane, farPlane);
+        }
+    };
+    MainGameServices.LoadOgg = [](const std::string& file, int slot, std::int32_t key) {
+        if (MusicEngine)
+            MusicEngine->LoadOgg(file, slot, 1, key, false, true);
+    };
+    MainGameServices.SetOggLoops = [](int loops, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggLoops(loops, slot);
+    };
+    MainGameServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
+    AppServices.SaveConfigAtExit = TMainGame::SaveConfigAtExit;
 }

@@ -315,8 +315,9 @@ TEST_F(Win32Test, TimerProcedureRunsOnDispatch) {
 TEST_F(Win32Test, RealTimerWakesAWaitingLoop) {
     win32::SetClockSource(nullptr);
     HWND h = Make();
-    ASSERT_NE(SetTimer(h, 1, 20, nullptr), 0u);
+    // Taken before the timer is set: a pause between the two would shorten the measured wait.
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_NE(SetTimer(h, 1, 20, nullptr), 0u);
     MSG m;
     int timers = 0;
     while (timers < 3 && GetMessageA(&m, nullptr, 0, 0) > 0)

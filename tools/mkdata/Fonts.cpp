@@ -21,7 +21,10 @@ const char* const kTrueTypeFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr int kPictureWidth = 512;
 constexpr int kGlyphCount = 58;
 constexpr int kMaxRows = 5;
-constexpr std::array<int, 4> kPixelHeights = {16, 22, 30, 40};
+// Sized for the rows the pages put each size on (design units at 800 x 600): size 0 for the
+// large arrows and page titles, 1 for the main buttons 50 rows apart, 2 for the labels 15 rows
+// apart and the hint lines, 3 for the level page's labels 25 rows apart.
+constexpr std::array<int, 4> kPixelHeights = {40, 36, 15, 22};
 
 // The characters of glyphs 0..57, in glyph order (Windows-1252 codes equal the code points).
 std::vector<int> GlyphCharacters() {
@@ -66,7 +69,9 @@ void AddFonts(DataSet& set, const std::string&) {
         s.scale = stbtt_ScaleForPixelHeight(&font, float(kPixelHeights[i]));
         s.cellHeight = int(std::ceil((ascent - descent) * s.scale));
         s.baseline = int(std::lround(ascent * s.scale));
-        s.spacing = std::max(1, kPixelHeights[i] / 16);
+        // The pages draw with letter spacings of -3 and -4 (the hint lines too), so the font
+        // carries that much room after each glyph.
+        s.spacing = 4 + kPixelHeights[i] / 32;
         for (int g = 0; g < kGlyphCount; ++g) {
             int advance = 0, bearing = 0;
             stbtt_GetCodepointHMetrics(&font, chars[g], &advance, &bearing);

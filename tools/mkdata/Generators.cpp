@@ -15,6 +15,10 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddPictures(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
+    AddLevelTextures(set, contentDir);
+    AddLevels(set, contentDir);
+    AddTileFootprints(set, contentDir);
+    AddTangramLevels(set, contentDir);
     AddFonts(set, contentDir);
 }
 

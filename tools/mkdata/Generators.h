@@ -34,6 +34,18 @@ void AddFonts(DataSet& set, const std::string& contentDir);
 
 // The folder of the level sets, "LEVELS", which start-up enters.
 void AddLevelFolders(DataSet& set, const std::string& contentDir);
+// The demo level set kDemoLevelSet: "LEVELS\MAIN\1.LVL" to "5.LVL".
+void AddLevels(DataSet& set, const std::string& contentDir);
+extern const char* const kDemoLevelSet;
+// The pictures of the play scene under "TEXTURES\" (shared ones, the sets "PLASTIC" and "MARBLE",
+// stone textures, sky pictures, the add-on set's picture).
+void AddLevelTextures(DataSet& set, const std::string& contentDir);
+// The tile footprints "StSil.txt" of the demo stone shapes.
+void AddTileFootprints(DataSet& set, const std::string& contentDir);
+
+// The demo tangram level after the demo levels, "LEVELS\MAIN\<n>.LVL", and its tangram target
+// "LEVELS\MAIN\TGR\<n>.RTG".
+void AddTangramLevels(DataSet& set, const std::string& contentDir);
 
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "u_Effects.h"    // TPreviewOverlay
-#include "u_Variables.h"  // TFontSlot, TColorFade
+#include "u_Variables.h"  // TFontSlot, TColorFade, TLine, THint
 
+#include "vcl/Exceptions.h"
 #include "vcl/StringList.h"
 #include "win32/wintypes.h"
 
@@ -37,6 +38,40 @@ struct TScreenServices {
     std::function<bool()> UpdateAspectRatio = [] { return false; };             // TCheckSystem::UpdateAspectRatio
 };
 extern TScreenServices ScreenServices;
+
+class TQDSpriteEngine;
+
+// What the item slots, their hover and clicks, their drawing and the hint lines need from the
+// page builder, the music engine and the engine. The program entry binds them; tests bind fakes.
+struct TMenuServices {
+    // The page builder for CurrentPage; ResetHints also resets the hint lines and builds them
+    // for the hovered item.
+    std::function<void(bool ResetHints)> BuildPage = [](bool) {};
+    // The hint texts of the hovered item of the current page (laid out with ParseHintLayout).
+    std::function<void()> BuildHint = [] {};
+    // The page's action for a clicked item 1..25, run after its selector value has stepped.
+    std::function<void(std::uint8_t Item)> HandleItemClick = [](std::uint8_t) {};
+    // TQDMusicEngine::PlaySound(Flags, Slot, no audio path).
+    std::function<void(DWORD Flags, int Slot)> PlaySound = [](DWORD, int) {};
+    // Seconds of the last frame (TQDEngine::ElapsedTime).
+    std::function<float()> ElapsedTime = [] { return 0.0f; };
+    // Display width in pixels (TBasisScene::Width) that the 26 layout columns divide.
+    std::function<std::uint32_t()> ScreenWidth = [] { return std::uint32_t{0}; };
+    // The sprite engine the texts and pictures are drawn with; none draws nothing.
+    std::function<TQDSpriteEngine*()> Sprites = [] { return static_cast<TQDSpriteEngine*>(nullptr); };
+};
+extern TMenuServices MenuServices;
+
+// A layout string of the program's own pages that the parsers cannot apply: an item or line
+// number outside its range, a field that is not a decimal number, a token too short for its
+// fields, text after the last comma, a string longer than 255 characters. The tokens before the
+// faulty one are applied; the faulty one and the rest are not.
+class ELayoutError : public vcl::Exception {
+public:
+    ELayoutError(const std::string& Layout, const std::string& Token, const std::string& Why);
+    std::string Layout;  // the whole string
+    std::string Token;   // the faulty token, without its comma
+};
 
 class TMenu {
 public:
@@ -76,9 +111,62 @@ public:
 
     // Screen pixels the pen moves after the glyph, for a letter spacing in design units.
     std::int32_t GetGlyphAdvance(std::uint8_t Size, std::uint8_t Glyph, std::int32_t LetterSpacing) const;
+
+    // ---- Item slots and layout strings ----------------------------------------------------
+    // Empties the 25 slots for a new page (hover flags, looks and fade values survive), resets
+    // PageTransition and sets ItemCount to 25.
+    void ClearItems();
+    // Font, hint flag, length, width, height and x of each item named: "<item><align><font><hint>,".
+    // Text, OffsetX and LetterSpacing of the item must be written first.
+    void ParsePlacement(const std::string& S);
+    // Top edge of each item named: "<item><yyy>," with yyy in design units.
+    void ParseRows(const std::string& S);
+    // Kind, fade style, pulse speed, choice count and target page: "<item><k><c><s><nn><tt>,".
+    void ParseBehavior(const std::string& S);
+    // The selectors named wrap around at both ends: "<item>,".
+    void ParseWrapList(const std::string& S);
+    // The four parsers in the order a page uses them (an empty string names nothing).
+    void LayoutItem(const std::string& Placement, const std::string& Rows, const std::string& Behavior,
+                    const std::string& Wraps = "");
+
+    // ---- Colours, hover and clicks ---------------------------------------------------------
+    // 0x00RRGGBB of the item from its fade style and FadeValue; 0 for a slot or style that
+    // does not exist.
+    std::uint32_t ComputeItemColor(std::uint8_t Item) const;
+    // Once per frame: the item under the mouse, hover and leave sounds, hints, fades and pulses;
+    // sets HoveredItem.
+    void UpdateHover();
+    // Applies the left and right click latches to the hovered item and clears them.
+    void HandleClicks();
+
+    // ---- Drawing (inside the frame's sprite batch) -----------------------------------------
+    void DrawItemTexts() const;
+    void DrawHoverBar() const;
+    // The level preview with its frame: the main page's small one, or the large one.
+    void DrawPictureSlots() const;
+
+    // ---- Hint lines --------------------------------------------------------------------------
+    // Empties the three lines, gives them the hint style's high colour, stacks them above the
+    // bottom edge and hides them.
+    void ResetHint();
+    // Lays out the lines named ("<line><align><font>,") and stacks the three again.
+    void ParseHintLayout(const std::string& S);
+    void DrawHintLines() const;
 };
 
 constexpr std::uint8_t kNoGlyph = 255;
+// TLine.Kind: 0 an empty slot, 1 an active item (hover, fades, pulse, clicks), 2 and above drawn
+// but inert (the pages use 2 for the inactive look, 3 for labels, 4 and 5 for information texts).
+constexpr std::uint8_t ikEmpty = 0;
+constexpr std::uint8_t ikActive = 1;
+constexpr std::uint8_t ikInactive = 2;
+constexpr std::uint8_t ikLabel = 3;
+constexpr int kMenuSlots = 25;        // MenuItems[1..25]
+constexpr int kFadeStyles = 6;        // ColorFades[0..5]
+constexpr int kHintLineCount = 3;     // HintLines' lines 1..3 at indexes 0..2
+constexpr std::size_t kMaxLayoutLength = 255;
+constexpr std::size_t kMaxDrawnCharacters = 255;
+constexpr DWORD kMenuSoundFlags = 0x4080;
 constexpr int kFontSizes = 4;
 constexpr int kFontGlyphs = 58;
 
@@ -103,6 +191,10 @@ bool ReadFontMetrics(const vcl::TStringList& Lines, TFontMetrics& Metrics);
 // pixels wide (65535 = no further row). False when the strip needs more than five rows.
 bool ComputeFontRowStarts(const TFontSlot& Slot, int GlyphEnd, std::int32_t PictureWidth,
                           std::array<std::uint16_t, 4>& RowStarts);
+
+// FontScaleX and FontScaleY := FontSizePercent x ScaleX (ScaleY) / 100, worked out exactly and
+// rounded to single precision once.
+void UpdateFontScale();
 
 extern TMenu* Menu;
 

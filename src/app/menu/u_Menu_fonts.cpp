@@ -2,6 +2,7 @@
 // picture holding up to four sizes as horizontal strips. The metrics file says where the glyphs
 // of each strip start and end, where the strips lie and how much space follows a glyph.
 #include "u_Menu.h"
+#include "u_Menu_internal.h"
 
 #include "u_Encrypt.h"
 #include "u_texture.h"
@@ -24,10 +25,7 @@ const char* const kPresetFontName = "Default";  // without a font list
 
 constexpr std::uint16_t kNoRow = 65535;
 
-// Halves to the even neighbour, as every pixel conversion of the font.
-std::int32_t Nearest(double value) {
-    return static_cast<std::int32_t>(vcl::Round(value));
-}
+using menu_detail::Nearest;
 
 // Reads the metrics lines in order; every value is checked against its field before use.
 class MetricsReader {
@@ -218,8 +216,7 @@ bool TMenu::LoadFont(std::uint8_t Choice) {
 
     *FontTexture = picture;
     FontSizePercent = metrics.SizePercent;
-    FontScaleX = FontSizePercent * ScaleX / 100.0f;
-    FontScaleY = FontSizePercent * ScaleY / 100.0f;
+    UpdateFontScale();
     FontRowHeight = metrics.RowHeight;
     for (int f = 0; f < metrics.SizeCount; ++f) {
         TFontSlot& slot = FontSlots[f];

@@ -310,7 +310,6 @@ void TMenu::ApplyScreenMode(const std::string& Code, bool AtStart) {
     ScaleX = static_cast<float>(now.Width) / static_cast<float>(std::max<std::uint16_t>(DisplaySettings.DesignWidth, 1));
     ScaleY =
         static_cast<float>(now.Height) / static_cast<float>(std::max<std::uint16_t>(DisplaySettings.DesignHeight, 1));
-    FontScaleX = FontSizePercent * ScaleX / 100.0f;
-    FontScaleY = FontSizePercent * ScaleY / 100.0f;
+    UpdateFontScale();
     UpdateWideDesktop();
 }

@@ -87,7 +87,7 @@ bool ReflectionTargetReady;
 IDirect3DSurface8* SavedRenderTarget;
 IDirect3DSurface8* SavedDepthSurface;
 
-D3DLIGHT8 SceneLight;
+TSceneLight SceneLight;
 bool ReflectionOn, ReflectSkyBox, ReflectGround, ReflectAddOns, ReflectSocket;
 float ReflectionBlend;
 std::uint8_t ReflectionSize;
@@ -99,6 +99,21 @@ std::string PlayerName;
 std::string SavedPlayerName;
 bool NameEntryActive;
 bool NameEntryEscaped;
+
+std::uint8_t CurrentLevelSet;
+std::int16_t CurrentLevel;
+bool OnlyDefaultGraphics;
+std::uint8_t LevelPictureNumber;
+std::array<float, kLevelSlots> RecordHeights;
+std::array<std::uint8_t, kLevelSlots> RecordStones;
+std::array<std::uint16_t, kLevelSlots> RecordPoints;
+std::array<std::string, kLevelSlots> RecordNames;
+std::int16_t FirstLevel;
+std::int16_t LastLevel;
+std::uint8_t UnlockedLevel;
+bool FirstStart;
+bool StartAfterManual;
+bool TangramTarget;
 
 TAppServices AppServices;
 
@@ -190,7 +205,7 @@ void SetStartValues() {
     SavedRenderTarget = SavedDepthSurface = nullptr;
 
     // Game play's own values kept here
-    SceneLight = D3DLIGHT8{};
+    SceneLight = TSceneLight{};
     ReflectionOn = ReflectSkyBox = ReflectGround = ReflectAddOns = ReflectSocket = false;
     ReflectionBlend = 0.0f;
     ReflectionSize = 0;
@@ -202,6 +217,22 @@ void SetStartValues() {
     PlayerName.clear();
     SavedPlayerName.clear();
     NameEntryActive = NameEntryEscaped = false;
+
+    // Game-play state the menu shows too, the records of the current set and its level range
+    CurrentLevelSet = 0;
+    CurrentLevel = 0;
+    OnlyDefaultGraphics = false;
+    LevelPictureNumber = 0;
+    RecordHeights.fill(0.0f);
+    RecordStones.fill(0);
+    RecordPoints.fill(0);
+    RecordNames.fill(std::string());
+    FirstLevel = 100;
+    LastLevel = 0;
+    UnlockedLevel = 3;
+    FirstStart = true;
+    StartAfterManual = false;
+    TangramTarget = false;
 }
 
 void ResetVariables() {

@@ -128,6 +128,15 @@ struct TFontSlot {
     std::int16_t OriginY = 0;
 };
 
+// The level's light 0: its direction while the stones and everything after the background are
+// drawn, its direction while the add-ons, the socket and the ground are drawn, and its colours.
+struct TSceneLight {
+    D3DVECTOR Direction{0.0f, 0.0f, 0.0f};
+    D3DVECTOR BaseDirection{0.0f, 0.0f, 0.0f};
+    D3DCOLORVALUE Ambient{0.0f, 0.0f, 0.0f, 0.0f};
+    D3DCOLORVALUE Diffuse{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // The unit's class; it has no fields and no operations of its own.
 class TVariables {};
 
@@ -226,7 +235,7 @@ extern IDirect3DSurface8* SavedRenderTarget;
 extern IDirect3DSurface8* SavedDepthSurface;
 
 // Game play's own values kept here
-extern D3DLIGHT8 SceneLight;
+extern TSceneLight SceneLight;
 extern bool ReflectionOn, ReflectSkyBox, ReflectGround, ReflectAddOns, ReflectSocket;
 extern float ReflectionBlend;
 extern std::uint8_t ReflectionSize;
@@ -241,6 +250,36 @@ extern bool NameEntryActive;
 // Set when Escape ended the name entry, so that the menu's own Escape handling of the same key
 // ends only the entry and keeps the page; whoever handles Escape clears it.
 extern bool NameEntryEscaped;
+
+// Game-play state the menu shows and changes too.
+extern std::uint8_t CurrentLevelSet;      // index into LevelSetList
+extern std::int16_t CurrentLevel;         // -5..200; below 1 a tutorial
+extern bool OnlyDefaultGraphics;          // levels get the neutral default look
+extern std::uint8_t LevelPictureNumber;   // the level's preview picture
+
+// The records of the current level set, one entry per level number kLowestLevel..kHighestLevel.
+constexpr int kLowestLevel = -5;
+constexpr int kHighestLevel = 200;
+constexpr int kLevelSlots = kHighestLevel - kLowestLevel + 1;
+extern std::array<float, kLevelSlots> RecordHeights;
+extern std::array<std::uint8_t, kLevelSlots> RecordStones;
+extern std::array<std::uint16_t, kLevelSlots> RecordPoints;  // 0: no record
+extern std::array<std::string, kLevelSlots> RecordNames;
+// The entry of a level number in the record arrays, or -1 outside kLowestLevel..kHighestLevel.
+inline int RecordSlot(int level) {
+    return level < kLowestLevel || level > kHighestLevel ? -1 : level - kLowestLevel;
+}
+
+// The levels of the current set the menu offers: FirstLevel..LastLevel have files (a set
+// without any has FirstLevel 100), up to UnlockedLevel the player may start.
+extern std::int16_t FirstLevel;
+extern std::int16_t LastLevel;
+extern std::uint8_t UnlockedLevel;
+// The first game shows the manual first; StartAfterManual starts the game when it is closed.
+extern bool FirstStart;
+extern bool StartAfterManual;
+// The current level has a tangram target (its silhouette is shown and judged).
+extern bool TangramTarget;
 
 // The program's command line without the program name; ParamStr(1) is the first parameter,
 // "" when there is none.

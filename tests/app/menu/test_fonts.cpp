@@ -168,6 +168,32 @@ TEST_F(FontMetricsTest, AdvanceAddsSpacingAdjustmentAndLetterSpacing) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The font scale
+
+TEST_F(FontMetricsTest, TheFontScaleIsTheExactProductRoundedOnce) {
+    const struct {
+        std::uint16_t percent;
+        float scale;
+        float expected;
+    } cases[] = {
+        {150, 1.28f, 1.92f},
+        {100, 400.0f / 600.0f, 400.0f / 600.0f},  // rounding after each step would give 0.666666746
+        {100, 386.0f / 600.0f, 386.0f / 600.0f},
+        {7, 0.8f, 0.0560000017f},                 // not 0.055999998
+        {100, 1.0f, 1.0f},
+        {0, 1.28f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        FontSizePercent = c.percent;
+        ScaleX = c.scale;
+        ScaleY = c.scale;
+        UpdateFontScale();
+        EXPECT_EQ(FontScaleX, c.expected) << c.percent << " x " << c.scale;
+        EXPECT_EQ(FontScaleY, c.expected) << c.percent << " x " << c.scale;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The metrics file
 
 // A well-formed metrics file with F, C and G as given; glyph g of size i spans 10 g + i ..
@@ -538,7 +564,14 @@ TEST_F(FontLoadTest, TheShippedDemoFontLoadsThroughTheGamesLoader) {
                   menu_.MeasureText("HELLO ", static_cast<std::uint8_t>(f)));
     }
     EXPECT_TRUE(continues) << "the larger sizes run on over several picture rows";
-    EXPECT_LT(menu_.MeasureText("SPIELER: ", 0), menu_.MeasureText("SPIELER: ", 3));
+    // Each size fits the rows the pages stack it on: the main page's labels stand 15 rows
+    // apart, the level page's 25, the main buttons' hit boxes are 41 high, the arrows' 43.
+    EXPECT_LE(FontSlots[2].GlyphHeight, 15);
+    EXPECT_LE(FontSlots[3].GlyphHeight, 25);
+    EXPECT_LE(FontSlots[1].GlyphHeight, 41);
+    EXPECT_LE(FontSlots[0].GlyphHeight, 43);
+    EXPECT_LT(menu_.MeasureText("SPIELER: ", 2), menu_.MeasureText("SPIELER: ", 3));
+    EXPECT_LT(menu_.MeasureText("SPIELER: ", 3), menu_.MeasureText("SPIELER: ", 0));
 }
 
 } // namespace

@@ -458,10 +458,10 @@ std::vector<WatchedGlobal> EveryGlobal() {
         Watch("ReflectionTargetReady", ReflectionTargetReady, true),
         Watch("SavedRenderTarget", SavedRenderTarget, kSomeSurface),
         Watch("SavedDepthSurface", SavedDepthSurface, kSomeSurface),
-        Watch("SceneLight.Type", SceneLight.Type, D3DLIGHT_POINT),
+        Watch("SceneLight.BaseDirection.x", SceneLight.BaseDirection.x, 12.0f),
         Watch("SceneLight.Diffuse.g", SceneLight.Diffuse.g, 0.5f),
         Watch("SceneLight.Direction.y", SceneLight.Direction.y, -45.9f),
-        Watch("SceneLight.Range", SceneLight.Range, 100.0f),
+        Watch("SceneLight.Ambient.a", SceneLight.Ambient.a, 0.25f),
         Watch("ReflectionOn", ReflectionOn, true),
         Watch("ReflectSkyBox", ReflectSkyBox, true),
         Watch("ReflectGround", ReflectGround, true),
@@ -476,6 +476,20 @@ std::vector<WatchedGlobal> EveryGlobal() {
         Watch("SavedPlayerName", SavedPlayerName, std::string("BOB")),
         Watch("NameEntryActive", NameEntryActive, true),
         Watch("NameEntryEscaped", NameEntryEscaped, true),
+        Watch("CurrentLevelSet", CurrentLevelSet, std::uint8_t{2}),
+        Watch("CurrentLevel", CurrentLevel, std::int16_t{-3}),
+        Watch("OnlyDefaultGraphics", OnlyDefaultGraphics, true),
+        Watch("LevelPictureNumber", LevelPictureNumber, std::uint8_t{9}),
+        Watch("RecordHeights[0]", RecordHeights[0], 4.5f),
+        Watch("RecordStones[205]", RecordStones[205], std::uint8_t{17}),
+        Watch("RecordPoints[6]", RecordPoints[6], std::uint16_t{900}),
+        Watch("RecordNames[3]", RecordNames[3], std::string("ANN")),
+        Watch("FirstLevel", FirstLevel, std::int16_t{-2}),
+        Watch("LastLevel", LastLevel, std::int16_t{12}),
+        Watch("UnlockedLevel", UnlockedLevel, std::uint8_t{9}),
+        Watch("FirstStart", FirstStart, false),
+        Watch("StartAfterManual", StartAfterManual, true),
+        Watch("TangramTarget", TangramTarget, true),
     };
 }
 
@@ -519,8 +533,15 @@ TEST(StartValues, AreTheDocumentedOnes) {
     EXPECT_EQ(DisplaySettings.DesignHeight, 600);
     EXPECT_EQ(ScaleX, 1.0f);
     EXPECT_EQ(ScaleY, 1.0f);
-    EXPECT_EQ(SceneLight.Type, D3DLIGHTTYPE{});
-    EXPECT_EQ(SceneLight.Range, 0.0f);
+    EXPECT_EQ(SceneLight.BaseDirection.x, 0.0f);
+    EXPECT_EQ(SceneLight.Direction.y, 0.0f);
+    EXPECT_EQ(SceneLight.Diffuse.r, 0.0f);
+    EXPECT_EQ(SceneLight.Ambient.a, 0.0f);
+    EXPECT_EQ(CurrentLevel, 0);
+    EXPECT_EQ(CurrentLevelSet, 0);
+    EXPECT_FALSE(OnlyDefaultGraphics);
+    EXPECT_EQ(RecordPoints[RecordSlot(1)], 0);
+    EXPECT_EQ(RecordNames[RecordSlot(kHighestLevel)], "");
     EXPECT_FALSE(ReflectionOn || ReflectSkyBox || ReflectGround || ReflectAddOns || ReflectSocket);
     EXPECT_EQ(ReflectionBlend, 0.0f);
     EXPECT_EQ(ReflectionSize, 0);
@@ -528,6 +549,13 @@ TEST(StartValues, AreTheDocumentedOnes) {
     EXPECT_EQ(RecordRingRadius, 0.0f);
     EXPECT_EQ(BackgroundTexture, nullptr);
     EXPECT_EQ(SavedDepthSurface, nullptr);
+    // The level range of a set without levels, the levels open without any record, and a first
+    // start (which shows the manual first).
+    EXPECT_EQ(FirstLevel, 100);
+    EXPECT_EQ(LastLevel, 0);
+    EXPECT_EQ(UnlockedLevel, 3);
+    EXPECT_TRUE(FirstStart);
+    EXPECT_FALSE(StartAfterManual || TangramTarget);
 }
 
 TEST(StartValues, ResetUnbindsTheServices) {
