@@ -1,5 +1,7 @@
 // The device core: state tables with Direct3D's defaults, bindings with references, the Reset
-// contract and every argument check; a back end fills the hooks that draw and present.
+// contract and every argument check; a back end fills the hooks that draw and present. Each call
+// of the device's interface first has draws a client holds back sent (d3d8held.h), so that they
+// reach the back end in call order and the call sees their effects.
 #include "d3d8/d3d8_core.h"
 
 #include "d3d8/d3d8test.h"
