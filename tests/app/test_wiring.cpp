@@ -25,9 +25,13 @@ struct Vertex {
     float u, v;
 };
 
+// Corner i (top-left, top-right, bottom-left, bottom-right) of the first quad of a sprite draw.
+// Sprites draw each quad as two triangles: top-left, top-right, bottom-left, then bottom-left,
+// top-right, bottom-right.
 Vertex QuadVertex(const D3D8RecordedDraw& d, int i) {
+    static const int listed[4] = {0, 1, 2, 5};
     Vertex v;
-    std::memcpy(&v, d.Vertices.data() + i * sizeof(Vertex), sizeof v);
+    std::memcpy(&v, d.Vertices.data() + listed[i] * sizeof(Vertex), sizeof v);
     return v;
 }
 
@@ -81,7 +85,11 @@ TEST_F(WiringTest, TheTransitionsDrawWithTheEnginesSpriteEngine) {
     const D3D8RecordedDraw& still = Draws()[0];
     const D3D8RecordedDraw& turning = Draws()[1];
     ASSERT_EQ(still.Stride, sizeof(Vertex));
-    ASSERT_GE(turning.Vertices.size(), 4 * sizeof(Vertex));
+    for (const D3D8RecordedDraw* d : {&still, &turning}) {
+        EXPECT_EQ(d->Type, D3DPT_TRIANGLELIST);
+        ASSERT_EQ(d->PrimitiveCount, 2u) << "one quad each";
+        ASSERT_EQ(d->Vertices.size(), 6 * sizeof(Vertex));
+    }
     EXPECT_EQ(still.Textures[0], next.Texture);
     EXPECT_EQ(turning.Textures[0], background.Texture);
     // The new picture covers the screen (corners moved by the sprite's half pixel).
@@ -134,7 +142,7 @@ TEST_F(WiringTest, TheCursorDrawsWithTheEnginesSpriteEngine) {
     auto drawn = [&](D3DCOLOR& color) -> std::vector<float> {
         EXPECT_EQ(Draws().size(), 1u);
         if (Draws().size() != 1 || Draws()[0].Stride != sizeof(Vertex) ||
-            Draws()[0].Vertices.size() < 4 * sizeof(Vertex))
+            Draws()[0].Vertices.size() != 6 * sizeof(Vertex))
             return {};
         EXPECT_EQ(Draws()[0].Textures[0], picture.Texture);
         float l = 1e9f, top = 1e9f, r = -1e9f, b = -1e9f;
