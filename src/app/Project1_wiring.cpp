@@ -120,6 +120,7 @@ void BindEngineServices() {
         Engine->SetBrightness(value);
     };
     ScreenServices.UpdateAspectRatio = [] { return CheckSystem->UpdateAspectRatio(); };
+    ScreenServices.EngineGaveUp = [] { return Engine && Engine->DeviceGaveUp; };
 
     EffectsServices.DrawSpriteSized = [](std::int32_t x, std::int32_t y, float w, float h, const TQDTexture& t,
                                          bool asFactors, D3DCOLOR color) {

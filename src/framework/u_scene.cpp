@@ -184,7 +184,17 @@ HRESULT TBasisScene::CreateEnvironment(HINSTANCE instance) {
             ReleaseD3D();
             return E_FAIL;
         }
-        Windowed = CurrentDeviceInfo()->Windowed;
+        TD3DDeviceInfo& chosen = *CurrentDeviceInfo();
+        Windowed = chosen.Windowed;
+        // The scene's own mode fields say what runs: the chosen mode in full screen; a window
+        // keeps its size.
+        Fullscreen = !Windowed;
+        if (Fullscreen && chosen.CurrentMode < chosen.NumModes) {
+            const TD3DModeEntry& m = chosen.Modes[chosen.CurrentMode];
+            Width = m.Width;
+            Height = m.Height;
+            BitDepth = FormatHasBits(m.Format, 16) ? 16 : 32;
+        }
     } else if (!ChooseDevice()) {
         ReleaseD3D();
         return E_FAIL;
@@ -393,7 +403,9 @@ int TBasisScene::Run() {
 HRESULT TBasisScene::ChangeDisplayMode(DWORD width, DWORD height, DWORD bitDepth, bool fullscreen) {
     TD3DAdapterInfo* adapter = CurrentAdapterInfo();
     TD3DDeviceInfo* device = CurrentDeviceInfo();
-    if (!adapter || !device || !Device)
+    // Once given up, the program is on its way out and the player has been told: no further
+    // resets, and no second message.
+    if (!adapter || !device || !Device || DeviceGaveUp)
         return E_FAIL;
     int mode = -1;
     if (fullscreen) {

@@ -2,9 +2,16 @@
 // camera aspect.
 #include "AppFixture.h"
 
+#include "Project1.h"
 #include "support/TempDir.h"
 
 #include "vcl/Paths.h"
+#include "win32/win32.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using testing_support::TempDir;
 
@@ -33,7 +40,8 @@ TEST(ScreenCodes, BuildAndParse) {
     EXPECT_TRUE(ParseScreenCode("16064004800", p)) << "a mode-list entry with its index";
     EXPECT_FALSE(p.Window());
     EXPECT_TRUE(ParseScreenCode("9908000600", p) && p.Window());
-    for (const char* bad : {"", "99080006", "99O8000600", " 9908000600", "-908000600"})
+    for (const char* bad : {"", "99080006", "99O8000600", " 9908000600", "-908000600", "990800060x",
+                            "990800060 ", "x908000600"})
         EXPECT_FALSE(ParseScreenCode(bad, p)) << bad;
 }
 
@@ -222,16 +230,66 @@ TEST_F(AppTest, RuntimeVersionCheck) {
     }
 }
 
+// With the program's wiring the checks see the machine: the sound devices the audio system
+// reports and a game already running in another process.
 TEST_F(AppTest, SoundDeviceAndSecondInstance) {
+    TempDir runtime(false);
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtimeBefore = savedRuntime ? savedRuntime : "";
+    const char* savedDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string driverBefore = savedDriver ? savedDriver : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    BindSystemServices();
+    AppServices.EndProcess = [](int status) { throw ProcessEnded{status}; };
     TCheckSystem checks;
-    EXPECT_FALSE(checks.HasSoundDevice());
-    EXPECT_FALSE(checks.IsAlreadyRunning());
-    for (auto [count, present] : {std::pair{0, false}, std::pair{1, true}, std::pair{3, true}, std::pair{-1, false}}) {
-        SystemServices.WaveOutDeviceCount = [count = count] { return count; };
-        EXPECT_EQ(checks.HasSoundDevice(), present) << count;
+
+    for (auto [driver, present] : {std::pair{"dummy", true}, std::pair{"no-such-driver", false}}) {
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        EXPECT_EQ(checks.HasSoundDevice(), present) << driver;
     }
-    SystemServices.AnotherInstanceRuns = [] { return true; };
+
+    // Another process of the game holds the lock: this one is the second instance.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        const bool alone = !win32::AnotherInstanceRunning();
+        char c = alone ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);  // holds the lock until the test lets it go
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, '1') << "the first instance found nobody before it";
     EXPECT_TRUE(checks.IsAlreadyRunning());
+    (void)!::write(done[1], &c, 1);
+    ::waitpid(first, nullptr, 0);
+
+    // Once it has ended this process is the one that runs, and a later start sees it.
+    EXPECT_FALSE(checks.IsAlreadyRunning());
+    EXPECT_FALSE(checks.IsAlreadyRunning()) << "asking again does not find itself";
+    const pid_t second = ::fork();
+    if (second == 0) {
+        win32::ReleaseInstanceLock();  // only the reference it was born with; the lock stays ours
+        ::_exit(win32::AnotherInstanceRunning() ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a later start is the second instance";
+
+    win32::ReleaseInstanceLock();
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+    if (savedRuntime)
+        ::setenv("XDG_RUNTIME_DIR", runtimeBefore.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedDriver)
+        ::setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Aspect, FollowsTheDesktopOnlyInWideFullscreen) {

@@ -10,6 +10,9 @@
 
 #include "sky/SkyTestSupport.h"
 
+#include "d3d8/d3d8test.h"
+#include "win32/win32.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -222,6 +225,112 @@ TEST_F(WiringTest, OnlyAChosenDeviceInsideTheTableIsTouched) {
         MultiSampleCaps.Fullscreen.fill(true);
         checks.CheckMultiSampleTypes();
         EXPECT_EQ(MultiSampleCaps.Fullscreen[4], !r.reached);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The screen-mode switch of the settings on the engine itself, on a device whose reset always
+// fails: the player is told once that no mode works, and the program ends.
+class ScreenModeOnTheEngine : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        win32::ResetForTests();
+        win32::SetOffscreenWindows(true);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{1280, 1024, D3DFMT_X8R8G8B8, true};
+        win32::SetMessageBoxSink([this](const std::string& text, const std::string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        DesktopWidth = 1280;
+        DesktopHeight = 1024;
+        DesktopDepth = 32;
+        DisplaySettings.DesignWidth = 800;
+        DisplaySettings.DesignHeight = 600;
+        engine_.Width = 800;
+        engine_.Height = 600;
+        engine_.BitDepth = 32;
+        engine_.MinStencilBits = 4;
+        ASSERT_EQ(engine_.Start(), S_OK);
+        Engine = &engine_;
+        CheckSystem = &checks_;
+        BindSystemServices();
+        BindEngineServices();
+        AppServices.EndProcess = [](int status) { throw ProcessEnded{status}; };
+    }
+    void TearDown() override {
+        if (held_)
+            held_->Release();
+        engine_.CleanupEnvironment();
+        Engine = nullptr;
+        CheckSystem = nullptr;
+        EffectsServices = TEffectsServices{};
+        CursorServices = TCursorServices{};
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};
+        win32::ResetForTests();
+        AppTest::TearDown();
+    }
+    // A default-pool buffer the device keeps: from now on every reset is refused.
+    void EveryResetFails() {
+        ASSERT_EQ(engine_.Device->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY, 0x144, D3DPOOL_DEFAULT, &held_),
+                  D3D_OK);
+    }
+    int NoModeBoxes() const {
+        return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.rfind("No valid screen-resolution", 0) == 0;
+        }));
+    }
+
+    std::vector<std::string> boxes;
+    TQDEngine engine_;
+    TCheckSystem checks_;
+    TMenu menu_;
+    IDirect3DVertexBuffer8* held_ = nullptr;
+};
+
+TEST_F(ScreenModeOnTheEngine, AModeThatWorksIsTakenWithoutAMessage) {
+    EXPECT_NO_THROW(menu_.ApplyScreenMode("32102407682", false));
+    EXPECT_EQ(engine_.Width, 1024u);
+    EXPECT_TRUE(engine_.Fullscreen);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ScreenModeOnTheEngine, NoModeWorksAnyMoreIsToldOnce) {
+    const struct {
+        const char* what;
+        const char* code;
+        bool atStart;
+        std::uint8_t level, edit;
+    } rows[] = {
+        {"another mode from the setup page", "32102407682", false, 0, 0},
+        {"the same mode with a new anti-aliasing level", "9908000600", false, 0, 4},
+        {"the saved level at start", "", true, 4, 4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        boxes.clear();
+        if (held_) {
+            held_->Release();
+            held_ = nullptr;
+        }
+        engine_.CleanupEnvironment();
+        engine_.DeviceGaveUp = false;
+        engine_.QuitRequested = false;
+        engine_.Width = 800;
+        engine_.Height = 600;
+        engine_.Fullscreen = false;
+        ASSERT_EQ(engine_.Start(), S_OK);
+        EveryResetFails();
+        MultiSampleCaps.AntiAliasLevel = r.level;
+        MultiSampleCaps.EditLevel = r.edit;
+        EXPECT_THROW(menu_.ApplyScreenMode(r.code, r.atStart), ProcessEnded);
+        EXPECT_EQ(NoModeBoxes(), 1);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(engine_.DeviceGaveUp);
+        EXPECT_EQ(engine_.Width, 800u) << "the failing mode is never what the settings see";
     }
 }
 

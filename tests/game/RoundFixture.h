@@ -177,6 +177,8 @@ protected:
         clock = 100000;
         vcl::SetRandSeed(20261226u);
         TMainGame::CreatePhysicsWorld();
+        // The loading sequence reads the tile footprints once, for the tangram levels.
+        ASSERT_TRUE(TMainGame::LoadTileFootprints());
     }
 
     void TearDown() override {
@@ -194,6 +196,7 @@ protected:
             t->ReleaseTexture();
         PreviewTexture = SmallOverlayTexture = LargeOverlayTexture = NextBackgroundTexture = ParticleTexture = nullptr;
         ResetRoundGlobals();
+        TileFootprints.fill(TTileFootprint{});
         GameTest::TearDown();
         Cipher = nullptr;
     }
@@ -227,9 +230,9 @@ protected:
         TMainGame::LoadHiscores();
     }
 
-    void WriteTestLevel(int level, const mkdata::LevelSpec& spec) {
+    void WriteTestLevel(int level, const mkdata::LevelSpec& values) {
         gametest::WriteList(dir, "LEVELS\\" + std::string(kTestSet) + "\\" + std::to_string(level) + ".LVL", kDataKey,
-                            mkdata::WriteLevelLines(spec));
+                            mkdata::WriteLevelLines(values));
     }
 
     // Loads the current level in full with its meshes and pictures, as a game's start and its

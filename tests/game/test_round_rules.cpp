@@ -516,8 +516,9 @@ TEST_F(RoundRules, GoalsAndLimitsAtAndAroundTheirThresholds) {
             EXPECT_EQ(GoalMarkers[static_cast<std::size_t>(m)].Active, row.active[static_cast<std::size_t>(m)]) << m;
             // Met goals and exceeded limits are lit; a goal not met stays dark without a stone
             // in hand that would reach it.
-            if (m == gmHeightGoal && row.active[0])
+            if (m == gmHeightGoal && row.active[0]) {
                 EXPECT_EQ(GoalMarkers[0].Bright, !row.goalMissing);
+            }
         }
     }
 }
@@ -851,6 +852,68 @@ TEST_F(RoundRules, EachFailureWithItsCauseStoneAndSound) {
     }
 }
 
+TEST_F(RoundRules, MoreStonesToUseThanTheRoundHasFailsTwoAndAHalfSecondsAfterTheLast) {
+    LoadShapes();
+    StillTower(3);
+    GoalMissing = false;
+    StonesToUse = 4;
+    int expected = 0;
+    for (float t = 0.0f; !(t > 2.5f); ++expected)
+        t += kFrameSeconds;
+    int frames = 0;
+    while (FailedStone == 0 && frames < 1000) {
+        TMainGame::JudgeTower();
+        ++frames;
+        ASSERT_FALSE(CountdownRunning);
+    }
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(FailedStone, 1);
+    EXPECT_EQ(FailCause, fcNone);
+    EXPECT_EQ(sounds.Plays(sndFail), 1);
+    // While a stone is left there is no such failure.
+    ResetRoundGlobals();
+    StillTower(3);
+    StoneKinds[4] = 1;
+    StonesToUse = 4;
+    for (int i = 0; i < 400; ++i)
+        TMainGame::JudgeTower();
+    EXPECT_EQ(FailedStone, 0);
+    EXPECT_EQ(NoStoneTimer, 0.0f);
+}
+
+TEST_F(RoundRules, ATangramStoneOutsideWaitsForTheRemainingStonesOrFailsAtOnceWhenStrict) {
+    UseSet(kDemoSet);
+    CurrentLevel = 6;  // the demo tangram house
+    LoadCurrentLevel();
+    TargetStoneCount = 0;
+    TMainGame::LoadRecordTower();
+    ASSERT_TRUE(TangramLevel);
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        ResetRoundGlobals();
+        TangramLevel = TangramTarget = true;
+        StrictTangram = strict;
+        // A cube moving, well right of the house, and stones still to come.
+        TZRBody* b = PlaceBody(1, 1, Translation(3.0f, 0.5f, 0));
+        b->SetVelocity(D3DXVECTOR3(0.7f, 0, 0));
+        StoneKinds[2] = 1;
+        AppearValue = kAppearShown;
+        MaxStoneSpeed = 0.0f;
+        sounds = SoundLog{};
+        TMainGame::MeasureTower();
+        TMainGame::JudgeTower();
+        EXPECT_TRUE(StoneOutside);
+        EXPECT_EQ(FailedStone, strict ? 1 : 0);
+        EXPECT_EQ(FailCause, strict ? fcOrder : fcNone);
+        EXPECT_EQ(sounds.Plays(sndFail), strict ? 1 : 0);
+        if (!strict) {
+            // The fade of the next stone waits for a calm tower: it must see this one move.
+            EXPECT_NEAR(MaxStoneSpeed, 0.7f, 1e-5f);
+            EXPECT_FALSE(CountdownRunning);
+        }
+    }
+}
+
 TEST_F(RoundRules, OrderModeAllowsAStoneExactlyHalfAUnitAboveTheOneBefore) {
     LoadShapes();
     StillTower(2);
@@ -938,10 +1001,12 @@ TEST_F(RoundRules, GameKeysActInTheirStatesOnly) {
         EXPECT_EQ(RecordRingShown, row.recordRing);
         EXPECT_EQ(ShowFps, row.showFps);
         EXPECT_EQ(sounds.Plays(sndNoSwap), row.refusals);
-        if (row.restartRequested)
+        if (row.restartRequested) {
             EXPECT_EQ(EndTimer, NowTicks - 1);
-        if (row.restartRequested || row.manualRestart)
+        }
+        if (row.restartRequested || row.manualRestart) {
             EXPECT_FALSE(CameraIntro);
+        }
         PlayServices.UpdateInput();  // the keys are up again for the next row
     }
 }

@@ -36,6 +36,9 @@ struct TScreenServices {
         [](std::uint32_t, std::uint32_t) {};
     std::function<void(std::int32_t value)> SetBrightness = [](std::int32_t) {};  // TQDEngine::SetBrightness
     std::function<bool()> UpdateAspectRatio = [] { return false; };             // TCheckSystem::UpdateAspectRatio
+    // True once the engine gave up on its device; when a mode change was the cause it has shown
+    // the no-screen-mode message itself.
+    std::function<bool()> EngineGaveUp = [] { return false; };
 };
 extern TScreenServices ScreenServices;
 

@@ -134,6 +134,18 @@ bool AnotherInstanceRunning();
 bool AnotherInstanceRunning(const std::string& lockPath);
 void ReleaseInstanceLock();
 
+// ---- Standard controls ---------------------------------------------------------------------
+// Layout of the controls the layer draws: list items are kListItemHeight pixels apart from the
+// top of the list inside a 2-pixel frame (a drop-down list's items likewise below its field); a
+// list box is made only as tall as its whole rows need (unless LBS_NOINTEGRALHEIGHT); a list
+// with more items than it shows has a scroll bar kScrollBarWidth wide at its right.
+constexpr int kListItemHeight = 12;
+constexpr int kComboFieldHeight = 21;
+constexpr int kScrollBarWidth = 16;
+// The last picture the layer drew of a window that has controls (0xAARRGGBB, rows from the top,
+// client size), also for off-screen windows; empty for any other window.
+std::vector<std::uint32_t> WindowPixels(HWND window);
+
 // ---- Window picture ------------------------------------------------------------------------
 // The program's icon: 32 x 32 RGBA, row by row from the top.
 std::vector<std::uint8_t> IconPixels();
