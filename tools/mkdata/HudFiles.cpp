@@ -117,9 +117,9 @@ bool OnArrow(double x, double y, double x0, double y0, double x1, double y1) {
     const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
     const double t = ((x - x0) * dx + (y - y0) * dy) / (len * len);
     const double side = std::fabs((x - x0) * dy - (y - y0) * dx) / len;
-    if (t >= 0 && t <= 0.75 && side <= 3.0)
+    if (t >= 0 && t <= 0.6 && side <= 3.0)
         return true;
-    return t > 0.75 && t <= 1.0 && side <= (1.0 - t) * len * 0.5;
+    return t > 0.6 && t <= 1.0 && side <= (1.0 - t) / 0.4 * 9.0;
 }
 
 std::uint32_t HintBackground(int x, int y) {
