@@ -127,6 +127,21 @@ TEST_F(BigHint, AShortTextShowsItsMissingLinesEmpty) {
     EXPECT_EQ(Item(4).Text, "");
 }
 
+// The text is read with the settings key and the picture with the file key, which may differ.
+TEST_F(BigHint, TheTextAndThePictureAreReadEachWithItsOwnKey) {
+    SettingsCipherKey = 0x2468ACE;
+    FileCipherKey = 0x1357BDF;
+    vcl::TStringList text{"KEYED 0", "KEYED 1", "KEYED 2", "KEYED 3"};
+    gametest::WriteList(dir, "INFOS\\BIGHINTS\\5.TXT", SettingsCipherKey, text);
+    std::vector<std::uint32_t> px(16 * 8, 0xFF336699u);
+    gametest::WriteBytes(dir, "INFOS\\BIGHINTS\\5.K7G", FileCipherKey, mkdata::EncodePng(16, 8, px, false));
+    BigHintNumber = 5;
+    TMainGame::LoadBigHint();
+    EXPECT_EQ(Item(1).Text, "KEYED 0");
+    EXPECT_EQ(BigHintTexture.Width, 16);
+    EXPECT_NE(BigHintTexture.Texture, nullptr);
+}
+
 // The big-hint frame asks for the hint in every frame; its files are read in the first.
 TEST_F(BigHint, ItIsReadOnceForAllTheFramesItIsShown) {
     WriteText("INFOS\\BIGHINTS\\1.TXT", "ONCE");

@@ -185,6 +185,7 @@ TEST_F(CoachMessages, AMessageTheLevelDoesNotHoldIsEmpty) {
         FailCause = c.cause;
         Item(7).Text = Item(8).Text = "OLD";
         MessageUntil = NowTicks + 5000;
+        TutorialWait = twAutomatic;
         testing::internal::CaptureStderr();
         TMainGame::BuildCoachMessage(c.kind);
         const std::string err = testing::internal::GetCapturedStderr();
@@ -193,6 +194,8 @@ TEST_F(CoachMessages, AMessageTheLevelDoesNotHoldIsEmpty) {
         EXPECT_EQ(Item(8).Text, "");
         EXPECT_EQ(CoachMessage.LineCount, 0);
         EXPECT_LT(MessageUntil, NowTicks);  // no panel
+        // A step without its message passes at once; it does not turn into a wait for a tilt.
+        EXPECT_EQ(TutorialWait, 1);
     }
     // With no language count the one share is the first language's.
     LevelMessages = vcl::TStringList{"A;;;0", "B;;;0"};
