@@ -12,6 +12,7 @@
 #include "u_Effects.h"
 #include "u_Encrypt.h"
 #include "u_SkyBox.h"
+#include "u_texture.h"
 
 #include "win32/winuser.h"
 
@@ -49,7 +50,19 @@ void CreateControllers() {
     Cursor = new TCursor;
 }
 
-void MainProgram() {
+void CreatePictureRecords() {
+    static TQDTexture background, next, cursor, font, preview, largeOverlay, smallOverlay, particle;
+    BackgroundTexture = &background;
+    NextBackgroundTexture = &next;
+    CursorTexture = &cursor;
+    FontTexture = &font;
+    PreviewTexture = &preview;
+    LargeOverlayTexture = &largeOverlay;
+    SmallOverlayTexture = &smallOverlay;
+    ParticleTexture = &particle;
+}
+
+void StartProgram() {
     BindSystemServices();
     BindGameServices();
 
@@ -65,6 +78,7 @@ void MainProgram() {
 
     // 2. The controller objects, kept for the life of the process.
     CreateControllers();
+    CreatePictureRecords();
 
     // 3. The desktop, and the mode the settings file may replace.
     DesktopWidth = static_cast<std::uint16_t>(GetSystemMetrics(SM_CXSCREEN));
@@ -122,8 +136,13 @@ void MainProgram() {
     MusicEngine = new TQDMusicEngine;
     MusicEngine->Init(Engine->Window, 128, 8);
 
-    // 12. and 13.
+    // 12.
     Menu->ApplyScreenMode("", true);
+}
+
+void MainProgram() {
+    StartProgram();
+    // 13.
     Engine->Run();
 
     // The run loop ends without the exit sequence only when the graphics runtime was refused

@@ -218,6 +218,79 @@ void BindEngineServices() {
             MusicEngine->SetOggVolume(percent, slot);
     };
     AppServices.SaveConfigAtExit = TMainGame::SaveConfigAtExit;
+
+    // The loading sequence, the menu and the exit sequence.
+    AppServices.LoadingFrame = [] {
+        if (Menu)
+            Menu->LoadingFrame();
+    };
+    AppServices.MenuFrame = [] {
+        if (Menu)
+            Menu->MenuFrame();
+    };
+    AppServices.ExitShowFrame = [] {
+        if (Menu)
+            Menu->ExitShowFrame();
+    };
+    MenuFrameServices.ScreenHeight = [] { return static_cast<std::uint32_t>(Engine->Height); };
+    MenuFrameServices.UpdateInput = [] {
+        if (Engine->Input)
+            Engine->Input->Update();
+    };
+    MenuFrameServices.KeyDown = [](int code) { return Engine->Input && Engine->Input->KeyDown(code); };
+    MenuFrameServices.DrawSystemText = [](std::int32_t x, std::int32_t y, const std::string& text, D3DCOLOR color) {
+        if (Engine->Font)
+            Engine->Font->DrawText(x, y, text, color);
+    };
+    MenuFrameServices.GetFPS = [] { return Engine->GetFPS(); };
+    MenuFrameServices.Sleep = [](std::uint32_t ms) { ::Sleep(ms); };
+    LoadingServices.NormalizeNormals = [] {
+        if (Engine->Device)
+            Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    };
+    // The game's loaders, one per loading step.
+    LoadingServices.InitGameDefaults = TMainGame::InitGameDefaults;
+    LoadingServices.LoadConfig = TMainGame::LoadConfig;
+    LoadingServices.LoadHiscores = TMainGame::LoadHiscores;
+    LoadingServices.CreatePhysicsWorld = TMainGame::CreatePhysicsWorld;
+    LoadingServices.LoadLevel = [](std::uint8_t preview) { TMainGame::LoadLevel(preview); };
+    LoadingServices.LoadLevelResources = [](bool textures, bool meshes, bool fixed) {
+        TMainGame::LoadLevelResources(textures, meshes, fixed);
+    };
+    LoadingServices.LoadTileFootprints = [] { TMainGame::LoadTileFootprints(); };
+    BindMusicEngineServices();
+}
+
+void BindMusicEngineServices() {
+    LoadingServices.LoadSound = [](const std::string& name, int slot) -> HRESULT {
+        return MusicEngine ? MusicEngine->LoadSound(name, slot, TEncrypt::kDecipher, FileCipherKey, false, true)
+                           : E_FAIL;
+    };
+    LoadingServices.KeepEmptySoundSlot = [](int slot) {
+        if (MusicEngine) {
+            vcl::TMemoryStream nothing;
+            MusicEngine->SetSound(nothing, 0, slot, false);
+        }
+    };
+    LoadingServices.SetSoundVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetSoundVolume(percent, slot);
+    };
+    LoadingServices.LoadOgg = [](const std::string& name, int slot) -> HRESULT {
+        return MusicEngine ? MusicEngine->LoadOgg(name, slot, TEncrypt::kDecipher, FileCipherKey, false, true) : E_FAIL;
+    };
+    LoadingServices.SetOggLoops = [](int loops, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggLoops(loops, slot);
+    };
+    LoadingServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
+    LoadingServices.PlayOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlayOgg(slot);
+    };
 }
 
 void BindGameServices() {
@@ -282,4 +355,10 @@ void BindGameServices() {
     PlaySceneServices.UpdateTutorial = TMainGame::UpdateTutorial;
     MainGameServices.ApplyTutorialStep = StartTutorialAt;
     MainGameServices.LoadPanelLayout = TMainGame::LoadPanelLayout;
+
+    // The menu's keys and readout, and its music, while the game returns to the menu.
+    PlayServices.PollMenuKeys = [] { Menu->PollMenuKeys(); };
+    PlayServices.HandleMenuEscape = [] { Menu->HandleEscape(); };
+    PlayServices.DrawFps = [] { Menu->DrawFps(); };
+    PlayServices.StartMenuMusic = [] { Menu->StartMenuMusic(); };
 }

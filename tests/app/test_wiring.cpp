@@ -228,6 +228,36 @@ TEST_F(WiringTest, TheHeadsUpTextsBigHintAndTutorialAreTheGamesOwn) {
     Menu = nullptr;
 }
 
+// Game states 0 and 1, 10 and 250 run the menu's loading, menu and exit frames; the exit
+// frame's end of the sequence ends the program with status 0.
+TEST_F(WiringTest, TheMenuRunsLoadingTheMenuAndTheExitSequence) {
+    TMenu menu;
+    Menu = &menu;
+    GameState = gsFirstLoadingFrame;
+    GameFrame();
+    EXPECT_EQ(GameState, gsLoading);
+    EXPECT_EQ(LoadingStep, 1);
+    GameFrame();
+    EXPECT_EQ(LoadingStep, 2);
+
+    GameState = gsMenu;
+    MouseState.LeftClicked = true;
+    GameFrame();
+    EXPECT_FALSE(MouseState.LeftClicked) << "the menu frame took the click";
+
+    GameState = gsExitShow;
+    ExitPicturesLeft = 0;
+    SlideDeadline = NowTicks;
+    try {
+        GameFrame();
+        ADD_FAILURE() << "the program went on";
+    } catch (const ProcessEnded& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_TRUE(ExitRequested);
+    Menu = nullptr;
+}
+
 // The screen-mode code and the multisample probe reach the device the engine has chosen, and
 // nothing when the choice lies outside its table.
 TEST_F(WiringTest, OnlyAChosenDeviceInsideTheTableIsTouched) {

@@ -13,6 +13,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddMusic(set, contentDir);
     AddSkyAndBackgrounds(set, contentDir);
     AddPictures(set, contentDir);
+    AddLoadingScreens(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
     AddLevelTextures(set, contentDir);

@@ -29,6 +29,11 @@ void AddSkyAndBackgrounds(DataSet& set, const std::string& contentDir);
 // The shared pictures (PNG inside .K7G/.K7P): "GRAPHICS\DEFAULT.K7G", "GRAPHICS\CURSOR.K7P".
 void AddPictures(DataSet& set, const std::string& contentDir);
 
+// The loading screen and the first pages: "GRAPHICS\SPLASH.K7G" with its progress bar, the
+// bar's cover "GRAPHICS\SPLASHB.K7G", the backgrounds "GRAPHICS\M-1.K7G" and
+// "GRAPHICS\LANGUAGE.K7G", and the exit pictures "GRAPHICS\SPLASH<n>-<language>.K7G".
+void AddLoadingScreens(DataSet& set, const std::string& contentDir);
+
 // The demo bitmap font "DEMO": "FONTS.TXT", "FONTS\DEMO3.K7P" and its metrics "FONTS\DEMO3.OFS".
 void AddFonts(DataSet& set, const std::string& contentDir);
 

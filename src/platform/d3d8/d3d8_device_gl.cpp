@@ -137,8 +137,35 @@ void GLDevice::BlitToWindow() {
 HRESULT GLDevice::BackendPresent() {
     Current();
     BlitToWindow();
+    WaitForPresentInterval();
     win32::SwapGLWindow(st_->window);
     return D3D_OK;
+}
+
+// Refresh periods a present waits for: none with IMMEDIATE, one with DEFAULT and ONE, two to
+// four with TWO to FOUR (flag values 2, 4, 8).
+static int RefreshPeriods(UINT interval) {
+    switch (interval) {
+    case D3DPRESENT_INTERVAL_IMMEDIATE: return 0;
+    case 2: return 2;
+    case 4: return 3;
+    case 8: return 4;
+    default: return 1;
+    }
+}
+
+// GL swaps do not wait (a virtual display has no retrace to wait for); the interval is kept
+// here, by sleeping until a refresh period has passed since the previous present.
+void GLDevice::WaitForPresentInterval() {
+    const int periods = RefreshPeriods(st_->params.FullScreen_PresentationInterval);
+    LONGLONG frequency = 0, now = 0;
+    if (periods == 0 || !QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now)) return;
+    const LONGLONG period = frequency * periods / win32::GLRefreshRate(st_->window);
+    if (nextPresent_ > now) {
+        ::Sleep(static_cast<DWORD>((nextPresent_ - now) * 1000 / frequency));
+        QueryPerformanceCounter(&now);
+    }
+    nextPresent_ = std::max(nextPresent_, now) + period;
 }
 
 // ---- render targets ------------------------------------------------------------------------

@@ -49,6 +49,9 @@ protected:
     void Resolve();
     void BlitToWindow();
     HRESULT BackendPresent() override;
+    // Waits, sleeping, until the presentation interval the device was made with has passed
+    // since the previous present.
+    void WaitForPresentInterval();
     GLuint FramebufferFor(Surface* colour, Surface* depth);
     // Forget the framebuffers that have this texture or this renderbuffer attached, or all.
     void DropFramebuffersOfTexture(GLuint texture);
@@ -95,6 +98,7 @@ protected:
 
 private:
     win32::TGLContext ctx_;
+    LONGLONG nextPresent_ = 0;  // counter value before which the next present waits
     GLuint bbFbo_ = 0, bbColour_ = 0, bbDepth_ = 0, bbResolveFbo_ = 0, bbResolveColour_ = 0;
     GLuint boundFbo_ = 0;
     bool targetDirty_ = true;

@@ -91,8 +91,8 @@ public:
         MenuServices.Sprites = [this] { return &sprites_; };
     }
     TQDSpriteEngine& Sprites() { return sprites_; }
-    // The recording device the sprites and pictures are made on.
-    IDirect3DDevice8* Device() const { return device_; }
+    // The recording device, for pictures the code under test loads itself.
+    IDirect3DDevice8* Device() { return device_; }
 
 private:
     static LONG Texel(float uv, UINT size) { return static_cast<LONG>(std::lround(uv * float(size))); }
