@@ -90,8 +90,9 @@ TEST_F(BigHint, TheSetsHintWinsAndItsPictureLiesBesideItsText) {
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(Item(i).Text, std::string(c.textTag) + " " + std::to_string(first + i - 1));
         EXPECT_EQ(BigHintTexture.Texture != nullptr, c.pictureWidth > 0);
-        if (c.pictureWidth > 0)
+        if (c.pictureWidth > 0) {
             EXPECT_EQ(BigHintTexture.Width, c.pictureWidth);
+        }
     }
 }
 

@@ -212,8 +212,8 @@ TEST_P(DemoTutorial, ItsScriptIsPlayedToTheEndAndTheRoundSolved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDemoTutorial, DemoTutorial, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Tutorial" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "Tutorial" + std::to_string(param.param);
                          });
 
 // After the script has ended, the level played again starts its script once more, at the step

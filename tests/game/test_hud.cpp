@@ -167,8 +167,9 @@ TEST_F(HudTexts, EveryFrameShowsTheStonesLeftWhenTheLevelCountsThem) {
         Item(1).OffsetX = 6;
         TMainGame::UpdateHudTexts(0);
         EXPECT_EQ(Item(1).Text, c.caption ? c.caption : "BEFORE");
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(Item(1).X, 6);
+        }
     }
 }
 

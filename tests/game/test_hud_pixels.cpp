@@ -276,8 +276,9 @@ TEST_F(HudPixels, ABigHintWithItsPictureAndOneWithoutItsPicture) {
             }
             EXPECT_EQ(StrayPixels(shown, background, allowed), 0);
             EXPECT_EQ(At(shown, 240, 300), At(background, 240, 300));
-            if (hint == 3)
+            if (hint == 3) {
                 EXPECT_EQ(At(shown, 262, 440), At(background, 262, 440));  // the text alone
+            }
         }
     }
 }
