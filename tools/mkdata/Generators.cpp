@@ -16,6 +16,7 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLoadingScreens(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
+    AddDemoRecords(set, contentDir);
     AddLevelTextures(set, contentDir);
     AddMessagePanel(set, contentDir);
     AddLevels(set, contentDir);

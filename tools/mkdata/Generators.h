@@ -39,8 +39,11 @@ void AddFonts(DataSet& set, const std::string& contentDir);
 
 // The folder of the level sets, "LEVELS", which start-up enters.
 void AddLevelFolders(DataSet& set, const std::string& contentDir);
-// The demo level set kDemoLevelSet: "LEVELS\MAIN\1.LVL" to "5.LVL".
+// The demo level sets: kDemoLevelSet "LEVELS\MAIN\1.LVL" to "5.LVL" and "7.LVL" to "12.LVL" (6 is
+// the tangram level), and the second set "LEVELS\MORE\1.LVL" to "3.LVL".
 void AddLevels(DataSet& set, const std::string& contentDir);
+// The record the demo ships: "LEVELS\MAIN\HISCORE\2.REC".
+void AddDemoRecords(DataSet& set, const std::string& contentDir);
 extern const char* const kDemoLevelSet;
 // The pictures of the play scene under "TEXTURES\" (shared ones, the sets "PLASTIC" and "MARBLE",
 // stone textures, sky pictures, the add-on set's picture).
