@@ -3,6 +3,9 @@
 #include "AppFixture.h"
 
 #include "Project1.h"
+#include "u_MainGame.h"
+#include "u_MainGame_round.h"
+#include "u_MainGame_tutorial.h"
 #include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_Effects.h"
@@ -196,6 +199,41 @@ TEST_F(WiringTest, TheDispatcherReadsTheEnginesFrameClock) {
     rec_.engine().ElapsedTime = 0.1f;
     GameFrame();
     EXPECT_TRUE(SlowFrame);
+}
+
+// The play states' heads-up step, big hint and tutorial are the game's own, laid out by the menu;
+// the level load and the round reset start a script on an empty socket.
+TEST_F(WiringTest, TheHeadsUpTextsBigHintAndTutorialAreTheGamesOwn) {
+    TMenu menu;
+    Menu = &menu;
+    BindGameServices();
+    CurrentLevel = -3;
+    LevelTitle = "SPACE AND TAB";
+    PreviewCount = 2;
+    PlaySceneServices.UpdateHudTexts(1);
+    EXPECT_EQ(MenuItems[6].Text, "TUTORIAL: SPACE AND TAB");
+    EXPECT_EQ(MenuItems[2].Y, 68 * 2 + 32);
+    EXPECT_EQ(ItemCount, 9);
+
+    TutorialScript = vcl::TStringList{"0;-257;0;0;4;0;0;0;1;"};
+    TowerHeight = 6.0f;
+    MainGameServices.ApplyTutorialStep(0);
+    EXPECT_FLOAT_EQ(HeightGoal, 4.0f);
+    EXPECT_FALSE(RotateAllowed);
+
+    BigHintNumber = 0;
+    EXPECT_FALSE(PlaySceneServices.LoadBigHint());
+    BigHintNumber = 9;  // no such hint in this folder
+    EXPECT_FALSE(PlaySceneServices.LoadBigHint());
+    EXPECT_EQ(BigHintNumber, -1);
+
+    TutorialScript.Clear();
+    TowerHeight = HeightGoal = 0.0f;
+    BigHintNumber = 0;
+    PlaySceneServices = TPlaySceneServices{};
+    PlayServices = TPlayServices{};
+    MainGameServices = TMainGameServices{};
+    Menu = nullptr;
 }
 
 // Game states 0 and 1, 10 and 250 run the menu's loading, menu and exit frames; the exit

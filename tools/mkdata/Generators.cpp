@@ -18,7 +18,10 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLevelFolders(set, contentDir);
     AddDemoRecords(set, contentDir);
     AddLevelTextures(set, contentDir);
+    AddMessagePanel(set, contentDir);
     AddLevels(set, contentDir);
+    AddTutorials(set, contentDir);
+    AddBigHints(set, contentDir);
     AddTileFootprints(set, contentDir);
     AddTangramLevels(set, contentDir);
     AddFonts(set, contentDir);

@@ -55,6 +55,14 @@ void AddTileFootprints(DataSet& set, const std::string& contentDir);
 // "LEVELS\MAIN\TGR\<n>.RTG".
 void AddTangramLevels(DataSet& set, const std::string& contentDir);
 
+// The message panel: its picture "TEXTURES\PRAX.K7P" (the normal, solved and failed panels and
+// the coach in two poses) and its layout "TEXTURES\PRAX.CFG".
+void AddMessagePanel(DataSet& set, const std::string& contentDir);
+// The big hints "INFOS\BIGHINTS\<n>.TXT" in English and German with their pictures.
+void AddBigHints(DataSet& set, const std::string& contentDir);
+// The demo tutorials "LEVELS\MAIN\-5.LVL" to "0.LVL" with their scripts "<n>.TUT".
+void AddTutorials(DataSet& set, const std::string& contentDir);
+
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);
 
