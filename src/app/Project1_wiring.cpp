@@ -6,6 +6,7 @@
 #include "u_CheckSystem.h"
 #include "u_MainGame.h"
 #include "u_MainGame_round.h"
+#include "u_MainGame_tutorial.h"
 #include "u_Menu.h"
 #include "u_MenuText.h"
 #include "u_Variables.h"
@@ -363,6 +364,20 @@ void BindGameServices() {
     PlayServices.ParsePlacement = [](const std::string& placement) { Menu->ParsePlacement(placement); };
     PlayServices.DrawItemTexts = [] { Menu->DrawItemTexts(); };
     PlayServices.UpdateMenuHover = [] { Menu->UpdateHover(); };
+
+    // The heads-up texts, the message panel, the big hint and the tutorial. The level load and
+    // the round reset start the script's step on a round without stones.
+    PlaySceneServices.UpdateHudTexts = TMainGame::UpdateHudTexts;
+    PlaySceneServices.DrawMessagePanel = TMainGame::DrawMessagePanel;
+    PlaySceneServices.LoadBigHint = [] {
+        TMainGame::LoadBigHint();
+        return BigHintNumber > 0;
+    };
+    PlaySceneServices.DrawBigHint = TMainGame::DrawBigHint;
+    PlaySceneServices.UpdateTutorial = TMainGame::UpdateTutorial;
+    MainGameServices.ApplyTutorialStep = StartTutorialAt;
+    MainGameServices.LoadPanelLayout = TMainGame::LoadPanelLayout;
+
     // The menu's keys and readout, and its music, while the game returns to the menu.
     PlayServices.PollMenuKeys = [] { Menu->PollMenuKeys(); };
     PlayServices.HandleMenuEscape = [] { Menu->HandleEscape(); };

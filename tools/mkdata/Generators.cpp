@@ -16,8 +16,12 @@ void BuildDemoData(DataSet& set, const std::string& contentDir) {
     AddLoadingScreens(set, contentDir);
     AddCollisionShapes(set, contentDir);
     AddLevelFolders(set, contentDir);
+    AddDemoRecords(set, contentDir);
     AddLevelTextures(set, contentDir);
+    AddMessagePanel(set, contentDir);
     AddLevels(set, contentDir);
+    AddTutorials(set, contentDir);
+    AddBigHints(set, contentDir);
     AddTileFootprints(set, contentDir);
     AddTangramLevels(set, contentDir);
     AddLevelPreviews(set, contentDir);

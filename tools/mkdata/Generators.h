@@ -48,8 +48,11 @@ void AddFonts(DataSet& set, const std::string& contentDir);
 
 // The folder of the level sets, "LEVELS", which start-up enters.
 void AddLevelFolders(DataSet& set, const std::string& contentDir);
-// The demo level set kDemoLevelSet: "LEVELS\MAIN\1.LVL" to "5.LVL".
+// The demo level sets: kDemoLevelSet "LEVELS\MAIN\1.LVL" to "5.LVL" and "7.LVL" to "12.LVL" (6 is
+// the tangram level), and the second set "LEVELS\MORE\1.LVL" to "3.LVL".
 void AddLevels(DataSet& set, const std::string& contentDir);
+// The record the demo ships: "LEVELS\MAIN\HISCORE\2.REC".
+void AddDemoRecords(DataSet& set, const std::string& contentDir);
 extern const char* const kDemoLevelSet;
 // The pictures of the play scene under "TEXTURES\" (shared ones, the sets "PLASTIC" and "MARBLE",
 // stone textures, sky pictures, the add-on set's picture).
@@ -60,6 +63,14 @@ void AddTileFootprints(DataSet& set, const std::string& contentDir);
 // The demo tangram level after the demo levels, "LEVELS\MAIN\<n>.LVL", and its tangram target
 // "LEVELS\MAIN\TGR\<n>.RTG".
 void AddTangramLevels(DataSet& set, const std::string& contentDir);
+
+// The message panel: its picture "TEXTURES\PRAX.K7P" (the normal, solved and failed panels and
+// the coach in two poses) and its layout "TEXTURES\PRAX.CFG".
+void AddMessagePanel(DataSet& set, const std::string& contentDir);
+// The big hints "INFOS\BIGHINTS\<n>.TXT" in English and German with their pictures.
+void AddBigHints(DataSet& set, const std::string& contentDir);
+// The demo tutorials "LEVELS\MAIN\-5.LVL" to "0.LVL" with their scripts "<n>.TUT".
+void AddTutorials(DataSet& set, const std::string& contentDir);
 
 // Runs every generator in order.
 void BuildDemoData(DataSet& set, const std::string& contentDir);

@@ -1,7 +1,9 @@
 // The preview pictures of the demo levels, "LEVELS\<set>\<n>.K7G" by each level's picture
-// number: the level's sky, its ground and socket and a tower of its own stones in their colours,
+// number (the tutorials share picture 0): the level's sky, its ground and socket and a tower of its own stones in their colours,
 // with the goals and limits it sets marked as the game marks them.
+#include "DemoLevelParts.h"
 #include "Generators.h"
+#include "HudFiles.h"
 #include "LevelWriter.h"
 #include "Paint.h"
 #include "Records.h"
@@ -184,14 +186,26 @@ vcl::Bytes Preview(const LevelSpec& level, bool tangram) {
 } // namespace
 
 void AddLevelPreviews(DataSet& set, const std::string&) {
-    std::vector<LevelSpec> levels = DemoLevels();
-    const std::size_t tangram = levels.size();
-    levels.push_back(DemoTangramLevel());
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const int number = levels[i].pictureNumber != 0 ? levels[i].pictureNumber : int(i) + 1;
-        set.Add("LEVELS\\" + std::string(kDemoLevelSet) + "\\" + std::to_string(number) + ".K7G", KeyKind::File,
-                Preview(levels[i], i == tangram));
-    }
+    // A level's picture number, or its own number when it has none; the tutorials (levels below
+    // 1) share picture 0.
+    auto add = [&](const std::string& levelSet, int level, const LevelSpec& spec, bool tangram) {
+        const int number = spec.pictureNumber != 0 ? spec.pictureNumber : std::max(level, 0);
+        set.Add("LEVELS\\" + levelSet + "\\" + std::to_string(number) + ".K7G", KeyKind::File,
+                Preview(spec, tangram));
+    };
+    const std::vector<LevelSpec> first = DemoLevels();
+    for (std::size_t i = 0; i < first.size(); ++i)
+        add(kDemoLevelSet, int(i) + 1, first[i], false);
+    add(kDemoLevelSet, kDemoTangramLevel, DemoTangramLevel(), true);
+    const std::vector<LevelSpec> later = DemoLaterLevels();
+    for (std::size_t i = 0; i < later.size(); ++i)
+        add(kDemoLevelSet, kDemoTangramLevel + 1 + int(i), later[i], false);
+    const std::vector<TutorialSpec> tutorials = DemoTutorials();
+    if (!tutorials.empty())
+        add(kDemoLevelSet, tutorials.front().number, tutorials.front().level, false);
+    const std::vector<LevelSpec> extra = DemoExtraLevels();
+    for (std::size_t i = 0; i < extra.size(); ++i)
+        add(kDemoExtraSet, int(i) + 1, extra[i], false);
 }
 
 } // namespace mkdata

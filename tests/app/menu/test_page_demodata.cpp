@@ -18,6 +18,8 @@
 
 #include "cairnfall_config.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -172,14 +174,22 @@ TEST_F(DemoPagesTest, EveryPictureOfThePagesLoads) {
     EXPECT_GE(pictures, 3);
 }
 
+// A level without a picture number of its own shows the picture of its number; the tutorials
+// (levels below 1) share picture 0.
 TEST_F(DemoPagesTest, EveryDemoLevelHasItsOwnPreview) {
     int levels = 0;
-    for (const vcl::FolderEntry& e : vcl::ListFolder("LEVELS\\MAIN")) {
-        const std::size_t dot = e.name.find('.');
-        if (e.isDirectory || dot == std::string::npos || vcl::UpperCaseAscii(e.name.substr(dot)) != ".LVL")
+    for (const vcl::FolderEntry& set : vcl::ListFolder("LEVELS")) {
+        if (!set.isDirectory)
             continue;
-        EXPECT_TRUE(vcl::FileExists("LEVELS\\MAIN\\" + e.name.substr(0, dot) + ".K7G")) << e.name;
-        ++levels;
+        for (const vcl::FolderEntry& e : vcl::ListFolder("LEVELS\\" + set.name)) {
+            const std::size_t dot = e.name.find('.');
+            if (e.isDirectory || dot == std::string::npos || vcl::UpperCaseAscii(e.name.substr(dot)) != ".LVL")
+                continue;
+            const int number = std::max(0, std::atoi(e.name.substr(0, dot).c_str()));
+            EXPECT_TRUE(vcl::FileExists("LEVELS\\" + set.name + "\\" + std::to_string(number) + ".K7G"))
+                << set.name << "\\" << e.name;
+            ++levels;
+        }
     }
     EXPECT_GE(levels, 1);
 }
