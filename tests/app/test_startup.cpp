@@ -172,7 +172,8 @@ TEST_F(WindowRun, StartsInTheModeOfTheSettingsFileAndEndsOnACloseRequest) {
         game.RequestClose();
         const RunResult r = game.Wait();
         EXPECT_EQ(r.status, 0) << code << r.err;
-        // Loading has not finished (nothing loads yet): the settings stay as they were.
+        // Closed during loading nothing is written; closed after it the exit writes back the
+        // values it read. Either way the file is as it was.
         EXPECT_EQ(ReadAll(Data() + "/FIRSTINT.CFG"), before) << code;
     }
 }
@@ -186,7 +187,20 @@ TEST_F(WindowRun, SecondStartWhileTheFirstRuns) {
     EXPECT_TRUE(first.Running()) << "the first instance is left alone";
     first.RequestClose();
     EXPECT_EQ(first.Wait().status, 0);
-    EXPECT_FALSE(fs::exists(Data() + "/FIRSTINT.CFG")) << "no settings written before loading finished";
+    // Closed during loading, no settings are written; closed once it has finished, the exit
+    // writes those of this first start: the window it ran in, English.
+    if (fs::exists(Data() + "/FIRSTINT.CFG")) {
+        const std::string bytes = ReadAll(Data() + "/FIRSTINT.CFG");
+        vcl::TMemoryStream plain(vcl::Bytes(bytes.begin(), bytes.end()));
+        TEncrypt cipher;
+        cipher.DecipherStream(plain, TEncrypt::kDecipher,
+                              cipher.KeyFromName("FIRSTINT.CFG", CAIRNFALL_CIPHER_KEY, false), false);
+        vcl::TStringList lines;
+        lines.SetText(std::string(reinterpret_cast<const char*>(plain.Memory()), plain.Size()));
+        ASSERT_EQ(lines.Count(), 14);
+        EXPECT_EQ(lines[0], "9908000600");
+        EXPECT_EQ(lines[1], "0");
+    }
 }
 
 TEST_F(AppTest, LevelSetsAreTheFoldersInUpperCaseSorted) {

@@ -10,6 +10,8 @@
 
 #include "GLWindow.h"
 #include "d3d8/d3d8test.h"
+#include "win32/gl_context.h"
+#include "win32/win32.h"
 
 namespace {
 
@@ -944,6 +946,53 @@ TEST(PresentTest, StretchesTheBackBufferOverTheWindowTheRightWayUp) {
     dev->Release();
     d3d->Release();
     EXPECT_EQ(t->Release(), 0u);
+}
+
+// A present waits for the presentation interval the device was made with, sleeping: one
+// refresh period since the previous present by default, none when immediate. A frame that took
+// longer than the period is not held back further.
+TEST(PresentTest, HonoursThePresentationInterval) {
+    TestWindow window(W, H);
+    ASSERT_TRUE(window.Ok());
+    win32::TFakeClock clock;
+    win32::SetClockSource(&clock);
+    const int rate = win32::GLRefreshRate(window.Handle());
+    const std::int64_t periodNs = 1000000000LL / rate;
+    const struct {
+        const char* what;
+        UINT interval;
+        int periods;
+    } rows[] = {
+        {"default", D3DPRESENT_INTERVAL_DEFAULT, 1},
+        {"one", 1, 1},
+        {"two", 2, 2},
+        {"immediate", D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS p = WindowedParams(window.Handle(), W, H);
+        p.FullScreen_PresentationInterval = r.interval;
+        IDirect3DDevice8* dev = nullptr;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), 0, &p, &dev), D3D_OK);
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);  // the first one sets the pace
+        const std::int64_t start = clock.Nanoseconds();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const std::int64_t waited = clock.Nanoseconds() - start;
+        // Sleeps are whole milliseconds, so each wait may end up to a millisecond early.
+        EXPECT_GE(waited, 5 * (r.periods * periodNs - 1000000));
+        EXPECT_LE(waited, 5 * r.periods * periodNs);
+        // A long frame: the next present goes at once.
+        clock.AdvanceMs(200);
+        const std::int64_t before = clock.Nanoseconds();
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(clock.Nanoseconds(), before);
+        dev->Release();
+        d3d->Release();
+    }
+    win32::SetClockSource(nullptr);
 }
 
 }  // namespace

@@ -316,15 +316,25 @@ TEST_F(Textures, FullMipChainAveragesEachLevel) {
     }
 }
 
-// The corners of the quad of the last recorded draw, in the order drawn.
+// Sprites draw each quad as two triangles: top-left, top-right, bottom-left, then bottom-left,
+// top-right, bottom-right. Where corner i of quad q of a draw is in its vertices.
+size_t CornerAt(const D3D8RecordedDraw& d, size_t q, int i) {
+    static const size_t listed[4] = {0, 1, 2, 5};
+    return (q * 6 + listed[i]) * d.Stride;
+}
+
+// The corners of the last quad of the last recorded draw: top-left, top-right, bottom-left,
+// bottom-right; none when that draw is not a list of whole quads.
 std::vector<std::pair<float, float>> Corners(IDirect3DDevice8* dev) {
     std::vector<std::pair<float, float>> out;
     auto* draws = D3D8RecordedDraws(dev);
     if (!draws || draws->empty()) return out;
     const auto& d = draws->back();
-    for (size_t i = 0; i + d.Stride <= d.Vertices.size(); i += d.Stride) {
+    size_t vertices = d.Vertices.size() / d.Stride;
+    if (d.Type != D3DPT_TRIANGLELIST || vertices == 0 || vertices % 6 != 0) return out;
+    for (int i = 0; i < 4; ++i) {
         float xy[2];
-        std::memcpy(xy, d.Vertices.data() + i, sizeof xy);
+        std::memcpy(xy, d.Vertices.data() + CornerAt(d, vertices / 6 - 1, i), sizeof xy);
         out.push_back({xy[0] + 0.5f, xy[1] + 0.5f});  // the sprite moves by half a pixel
     }
     return out;
@@ -388,7 +398,7 @@ TEST_F(Textures, SpriteVariantsScaleRotateAndMirror) {
     EXPECT_EQ(colour, 0x80FF0000u);
     EXPECT_FLOAT_EQ(uv[0], 0.5f);
     EXPECT_FLOAT_EQ(uv[1], 0.0f);
-    std::memcpy(uv, d.Vertices.data() + 3 * d.Stride + 20, 8);
+    std::memcpy(uv, d.Vertices.data() + CornerAt(d, 0, 3) + 20, 8);
     EXPECT_FLOAT_EQ(uv[0], 1.0f);
     EXPECT_FLOAT_EQ(uv[1], 0.5f);
 }
@@ -440,10 +450,17 @@ TEST_F(Textures, ABatchPutsBackTheStatesItChanged) {
     sprites.EndDraw();
     font.DrawText(2, 2, "60 FPS", 0xFFFFFF00);
     auto* draws = D3D8RecordedDraws(dev_);
-    ASSERT_GE(draws->size(), 2u + 5u);  // two sprites, then a quad per visible glyph
-    DWORD second;
-    std::memcpy(&second, (*draws)[1].Vertices.data() + 16, 4);
+    // One run per texture: the two sprites, then a quad per visible glyph of "60FPS".
+    ASSERT_EQ(draws->size(), 2u);
+    ASSERT_EQ((*draws)[0].PrimitiveCount, 2u * 2u);
+    EXPECT_EQ((*draws)[0].Textures[0], t.Texture);
+    DWORD first, second;
+    std::memcpy(&first, (*draws)[0].Vertices.data() + CornerAt((*draws)[0], 0, 0) + 16, 4);
+    std::memcpy(&second, (*draws)[0].Vertices.data() + CornerAt((*draws)[0], 1, 0) + 16, 4);
+    EXPECT_EQ(first, 0xFFFFFFFFu);
     EXPECT_EQ(second, 0xFF00FF00u) << "drawn in call order";
+    EXPECT_EQ((*draws)[1].PrimitiveCount, 5u * 2u);
+    EXPECT_NE((*draws)[1].Textures[0], t.Texture) << "the glyphs come from the font's own texture";
     struct {
         D3DRENDERSTATETYPE s;
         DWORD v;

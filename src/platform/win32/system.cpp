@@ -344,7 +344,11 @@ BOOL MessageBeep(UINT type) {
     return TRUE;
 }
 
+void win32::TClockSource::Sleep(std::uint32_t Milliseconds) { SDL_Delay(Milliseconds); }
+
 DWORD GetTickCount() { return win32::Clock().Milliseconds(); }
+
+void Sleep(DWORD Milliseconds) { win32::Clock().Sleep(Milliseconds); }
 
 BOOL QueryPerformanceFrequency(LONGLONG* frequency) {
     if (!frequency)

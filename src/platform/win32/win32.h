@@ -19,6 +19,8 @@ public:
     virtual std::int64_t Counter() = 0;
     virtual std::int64_t Frequency() = 0;  // 0: no high-resolution counter
     virtual std::uint32_t Milliseconds() = 0;
+    // Gives the processor away for that long (the system clock sleeps).
+    virtual void Sleep(std::uint32_t Milliseconds);
 };
 
 // A clock that moves only when told: by Advance, and by `step` nanoseconds at every reading of
@@ -29,6 +31,8 @@ public:
     std::int64_t Counter() override;
     std::int64_t Frequency() override { return frequency_; }
     std::uint32_t Milliseconds() override;
+    // The fake clock does not sleep: it moves on by that long.
+    void Sleep(std::uint32_t Milliseconds) override { AdvanceMs(Milliseconds); }
 
     void SetFrequency(std::int64_t f) { frequency_ = f; }
     void AdvanceNs(std::int64_t ns) { ns_ += ns; }

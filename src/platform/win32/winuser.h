@@ -377,6 +377,8 @@ BOOL MessageBeep(UINT type);
 
 // Time.
 DWORD GetTickCount();
+// Suspends the calling thread for that many milliseconds (the tests' clock moves on instead).
+void Sleep(DWORD Milliseconds);
 BOOL QueryPerformanceFrequency(LONGLONG* frequency);
 BOOL QueryPerformanceCounter(LONGLONG* count);
 
