@@ -8,16 +8,27 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+// Removed when the process ends (libFuzzer ends by exit), so runs leave no folders behind.
+struct TFuzzFolder {
+    std::string path;
+    ~TFuzzFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 inline const std::string& FuzzFolder(const char* name) {
-    static const std::string folder = [name] {
+    static const TFuzzFolder folder = [name] {
         std::string pattern = std::string("/tmp/cairnfall-fuzz-") + name + "-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        return std::string(made ? made : "/tmp");
+        if (!mkdtemp(pattern.data()))
+            __builtin_trap();  // never fall back to a shared folder: it is removed at the end
+        return TFuzzFolder{pattern};
     }();
-    return folder;
+    return folder.path;
 }
 
 inline void UseFuzzFolder(const char* name) {
