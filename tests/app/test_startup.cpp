@@ -78,16 +78,22 @@ TEST_F(GameRun, MissingListedFileEndsTheProgram) {
 // start that gets past the display ends at the file check.
 TEST_F(GameRun, AStartWithoutADisplaySaysSoAndEnds) {
     fs::remove(Data() + "/DEFRESO.TXT");
+    // A display number no server holds, from a range no other test uses.
+    std::string absent;
+    for (int n = 3400; n < 3500 && absent.empty(); ++n)
+        if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            absent = ":" + std::to_string(n);
+    ASSERT_FALSE(absent.empty());
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> environment;
-        const char* says;
+        std::string says;
         bool displayRefused;
     } cases[] = {
         {"no display at all", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
          "neither DISPLAY nor WAYLAND_DISPLAY is set", true},
-        {"a display without a server", {{"DISPLAY", ":579"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
-         "the display :579 cannot be opened", true},
+        {"a display without a server", {{"DISPLAY", absent}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "the display " + absent + " cannot be opened", true},
         {"the off-screen driver asked for", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}},
          "some files are missing!", false},
     };
