@@ -21,6 +21,8 @@ constexpr const char* kProgramCaption = "Cairnfall";
 // callbacks) once Engine exists.
 void BindSystemServices();
 void BindEngineServices();
+// The play screens' handlers in the dispatcher and the round's sound, music and input services.
+void BindGameServices();
 
 // Set when the start-up checks refused the graphics runtime and asked the application to end.
 extern bool StartupRefused;

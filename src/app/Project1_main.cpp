@@ -2,6 +2,7 @@
 #include "Project1.h"
 
 #include "u_CheckSystem.h"
+#include "u_MainGame.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
 #include "u_music.h"
@@ -44,11 +45,13 @@ void CreateControllers() {
     Effects = new TEffects;
     SkyBox = new TSkyBox;
     Menu = new TMenu;
+    MainGame = new TMainGame;
     Cursor = new TCursor;
 }
 
 void MainProgram() {
     BindSystemServices();
+    BindGameServices();
 
     // 1. One instance only; nothing else exists yet.
     {

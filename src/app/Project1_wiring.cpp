@@ -4,6 +4,8 @@
 #include "Project1.h"
 
 #include "u_CheckSystem.h"
+#include "u_MainGame.h"
+#include "u_MainGame_round.h"
 #include "u_Menu.h"
 #include "u_Variables.h"
 #include "u_music.h"
@@ -16,6 +18,7 @@
 #include "u_Encrypt.h"
 #include "u_SkyBox.h"
 #include "u_camera.h"
+#include "u_input.h"
 
 #include "audio/mmsystem.h"
 #include "win32/win32.h"
@@ -215,4 +218,55 @@ void BindEngineServices() {
             MusicEngine->SetOggVolume(percent, slot);
     };
     AppServices.SaveConfigAtExit = TMainGame::SaveConfigAtExit;
+}
+
+void BindGameServices() {
+    AppServices.PlayFrame = TMainGame::PlayFrame;
+    AppServices.BigHintFrame = TMainGame::BigHintFrame;
+    AppServices.LevelTransitionFrame = TMainGame::LevelTransitionFrame;
+    AppServices.EnterGameFrame = TMainGame::EnterGameFrame;
+    AppServices.LeaveGameFrame = TMainGame::LeaveGameFrame;
+
+    constexpr DWORD kGameSoundFlags = 0x4080;  // a secondary segment with default timing
+    PlayServices.PlaySound = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlaySound(kGameSoundFlags, slot, nullptr);
+    };
+    PlayServices.StopSound = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->StopSound(slot);
+    };
+    PlayServices.IsSoundPlaying = [](int slot) { return MusicEngine && MusicEngine->IsSoundPlaying(slot); };
+    PlayServices.SetSoundRepeats = [](int repeats, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetSoundRepeats(repeats, slot);
+    };
+    PlayServices.PlayOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlayOgg(slot);
+    };
+    PlayServices.IsOggPlaying = [](int slot) { return MusicEngine && MusicEngine->IsOggPlaying(slot); };
+    PlayServices.StopOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->StopOgg(slot);
+    };
+    // The engine's input exists once the engine has started.
+    PlayServices.UpdateInput = [] {
+        if (Engine && Engine->Input)
+            Engine->Input->Update();
+    };
+    PlayServices.KeyDown = [](int code) { return Engine && Engine->Input && Engine->Input->KeyDown(code); };
+    PlayServices.MouseButton = [](int button) {
+        return Engine && Engine->Input && Engine->Input->MouseButton(button);
+    };
+    PlayServices.MouseDX = [] { return Engine && Engine->Input ? Engine->Input->MouseDX() : 0.0f; };
+    PlayServices.MouseDY = [] { return Engine && Engine->Input ? Engine->Input->MouseDY() : 0.0f; };
+    PlayServices.KeepCursorInWindow = [] {
+        if (Cursor)
+            Cursor->ConfineToWindow();
+    };
+    PlayServices.BuildMenuPage = [] { AppServices.RebuildPage(); };
+    PlayServices.ParsePlacement = [](const std::string& placement) { Menu->ParsePlacement(placement); };
+    PlayServices.DrawItemTexts = [] { Menu->DrawItemTexts(); };
+    PlayServices.UpdateMenuHover = [] { Menu->UpdateHover(); };
 }

@@ -128,7 +128,45 @@ public:
     static void SaveConfigAtExit();
     // The level's music into Ogg slot 1 when music is on; clears LevelMusicPending.
     static void StartLevelMusic();
+
+    // The play screens, one handler per game state the dispatcher runs: entering the game from
+    // the menu (50), the level transition with its fades (30, 35, 40), the big hint (25), play
+    // (20), and the way back to the menu (60, 65, 70).
+    static void EnterGameFrame();
+    static void LevelTransitionFrame();
+    static void BigHintFrame();
+    static void PlayFrame();
+    static void LeaveGameFrame();
+    // The menu's START GAME: loads the current level in full and fades into the game. False,
+    // with the game state unchanged, when the level cannot be loaded.
+    static bool StartGame();
+    static void EndRound();
+    static void HandleGameKeys();
+
+    // The round: its reset, the stone sequence, swapping the stone in hand.
+    static void ResetRound();
+    static void BuildStoneSequence();
+    static void SwapCurrentStone();
+
+    // The stone in hand: where it appears, its body, its control, its drop and its settling.
+    static void ComputeFirstSpawnPoint();
+    static void ComputeNextSpawnPoint(bool KeepPosition);
+    static void CreateHeldStone();
+    static void FreeHeldStone();
+    static void ControlHeldStone();
+    static void DropStone();
+    static void CheckStoneSettled();
+
+    // Judging: the tower measured, goals and limits, the stability countdown, failure.
+    static void MeasureTower();
+    static void CheckGoalsAndLimits();
+    static void JudgeTower();
+    static void FailRound(std::uint8_t Stone);
+    static void CopyTowerToRecord();
 };
+
+// The controller's one instance, made at start-up.
+extern TMainGame* MainGame;
 
 // What the level load and the set-up call outside game play: the engine's fog, clear colour and
 // light 0, the camera's up vector, the sky box, the sound slots; and the units that are still to

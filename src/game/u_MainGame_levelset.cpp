@@ -4,6 +4,8 @@
 #include "u_Encrypt.h"
 #include "u_MainGame.h"
 
+#include "u_Encrypt.h"
+
 #include "vcl/Paths.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // switch "NLS.CFG".
 #include "u_Encrypt.h"
 #include "u_MainGame.h"
+
+#include "u_Encrypt.h"
 #include "u_ProgressFile.h"
 
 #include "vcl/Cp1252.h"

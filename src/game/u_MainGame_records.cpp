@@ -3,6 +3,8 @@
 // beside the play area.
 #include "u_Encrypt.h"
 #include "u_MainGame.h"
+
+#include "u_Encrypt.h"
 #include "u_MainGame_records.h"
 #include "u_MainGame_round.h"
 #include "u_RecordFile.h"

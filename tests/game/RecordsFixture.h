@@ -10,6 +10,8 @@
 #include "u_RecordFile.h"
 #include "u_TargetFile.h"
 
+#include "u_Encrypt.h"
+
 #include "u_zrBody.h"
 #include "u_zrWorld.h"
 
