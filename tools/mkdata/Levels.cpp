@@ -1,6 +1,7 @@
-// The demo level set "MAIN": levels 1 to 5 in the plain look, the comic look, a set of textures
-// of its own with fog and reflection, an order-mode level and a level of reaching goals; with the
-// add-on set "DEMO", the sound set "CAVE" and music that exist in the demo data.
+// The demo level set "MAIN": levels 1 to 6 in the plain look, the comic look, a set of textures
+// of its own with fog and reflection, an order-mode level, a level of reaching goals and one with
+// every pass of the play scene at once; with the add-on set "DEMO", the sound set "CAVE" and
+// music that exist in the demo data.
 #include "Generators.h"
 #include "LevelWriter.h"
 #include "Sounds.h"
@@ -56,6 +57,7 @@ LevelSpec ComicTower() {
     l.shapeValues = ShapeSymmetries();
     l.comicLook = true;
     l.outlineColour = {20, 20, 20};
+    l.socket = "DEFAULT";  // with its rim
     l.addOnSet = "DEMO";
     l.addOnLines = {"50;20;30;10;-1;"};
     l.soundSet = kDemoSoundSet;
@@ -135,9 +137,44 @@ LevelSpec WideReach() {
     return l;
 }
 
+// Everything the play scene can draw at once: the comic look's outlines, the reflection, the
+// turning shadow light over an add-on that casts its shadow too, and a tall tower of 40 stones.
+LevelSpec GrandHall() {
+    LevelSpec l;
+    l.titleEnglish = "GRAND HALL";
+    l.titleGerman = "GROSSE HALLE";
+    l.kinds = {Kind(kBox, 1.0, 10, {210, 90, 70}), Kind(kSlab, 1.0, 10, {230, 225, 215}),
+               Kind(kCube, 1.5, 15, {80, 130, 210}, 20), Kind(kPillar, 1.2, 15, {200, 180, 90}),
+               Kind(kBeam, 2.0, 20, {90, 170, 100})};
+    l.shapeValues = ShapeSymmetries();
+    l.comicLook = true;
+    l.outlineColour = {15, 15, 25};
+    l.socket = "DEFAULT";
+    l.addOnSet = "DEMO";
+    l.addOnLines = {"50;20;30;10;-1;"};
+    l.textureSet = "MARBLE";
+    l.stoneTexture = "MARBLE";
+    // A bright sky, so that the stones show the reflection of the hall around them.
+    l.skyBoxName = "DEFAULT";
+    l.skyBoxSpin = {0, 0.02, 0};
+    l.reflection = "1111";
+    l.reflectionSize = 128;
+    l.reflectionBlend = 0.3;
+    l.secondLightSpeed = 0.1;
+    l.shadowAlpha = 150;
+    l.heightGoal = 12;
+    l.stoneCount = 40;
+    l.soundSet = kDemoSoundSet;
+    l.music = "DRIVE";
+    Messages(l, "THE GRAND HALL;BUILD TWELVE HIGH.;;0", "DIE GROSSE HALLE;BAUE ZW\xD6LF HOCH.;;0");
+    return l;
+}
+
 } // namespace
 
-std::vector<LevelSpec> DemoLevels() { return {FirstStones(), ComicTower(), MarbleHall(), InOrder(), WideReach()}; }
+std::vector<LevelSpec> DemoLevels() {
+    return {FirstStones(), ComicTower(), MarbleHall(), InOrder(), WideReach(), GrandHall()};
+}
 
 void AddLevels(DataSet& set, const std::string&) {
     const std::vector<LevelSpec> levels = DemoLevels();
