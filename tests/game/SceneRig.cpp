@@ -47,6 +47,8 @@ struct TSceneRig::Impl {
 
 namespace {
 
+constexpr float kTowerGap = 0.02f;
+
 void BindPlayScene() {
     PlaySceneServices.UpdateCameraShake = TMainGame::UpdateCameraShake;
     PlaySceneServices.UpdateCamera = TMainGame::UpdateCamera;
@@ -271,7 +273,7 @@ bool TSceneRig::StartLevel(const std::string& Set, int Level, std::string& Why) 
     return false;
 }
 
-void TSceneRig::BuildTower(int Stones) {
+void TSceneRig::BuildTower(int Stones, bool Gravity) {
     TMainGame::FreeHeldStone();
     const D3DXMATRIX identity = [] {
         D3DXMATRIX m;
@@ -285,13 +287,17 @@ void TSceneRig::BuildTower(int Stones) {
         const std::uint8_t kind = KindOfSlot(i);
         if (kind == 0 || !StoneCollisions[kind])
             break;
+        // A little air between the stones: bodies put into contact would be pushed apart.
         const THullExtent hull = HullExtent(kind, identity);
-        const float y = bottom - hull.MinY;
+        const float y = bottom - hull.MinY + kTowerGap;
         bottom = y + hull.MaxY;
         auto* body = new TZRBody(PhysicsWorld->GetHandle(), StoneCollisions[kind]->GetHandle());
         const float m = KindMasses[kind];
-        body->SetEvent(GravityEvent);
-        body->SetMassMatrix(m, m, m, m);
+        // Without gravity the body gets no mass either: it stays where it is put.
+        if (Gravity) {
+            body->SetEvent(GravityEvent);
+            body->SetMassMatrix(m, m, m, m);
+        }
         D3DXMATRIX at;
         D3DXMatrixTranslation(&at, 0.0f, y, 0.0f);
         body->SetMatrix(at);

@@ -30,9 +30,10 @@ public:
     bool StartLevel(const std::string& Set, int Level, std::string& Why);
 
     // Stones placed at rest in a straight column on the socket, in the order of the round's
-    // sequence, and the next stone in hand above them. The bodies have their gravity and
-    // material: the physics holds them.
-    void BuildTower(int Stones);
+    // sequence, and the next stone in hand above them. With Gravity the bodies have their
+    // gravity, mass and material and the physics holds them; without, they have no mass and stay
+    // where they are put (a tall column of mixed stones falls in the end).
+    void BuildTower(int Stones, bool Gravity = true);
 
     // The current round as the level's record, shown beside the socket (the data folder must be
     // writable).

@@ -162,11 +162,11 @@ LevelSpec GrandHall() {
     l.reflectionBlend = 0.3;
     l.secondLightSpeed = 0.1;
     l.shadowAlpha = 150;
-    l.heightGoal = 12;
+    l.heightGoal = 30;
     l.stoneCount = 40;
     l.soundSet = kDemoSoundSet;
     l.music = "DRIVE";
-    Messages(l, "THE GRAND HALL;BUILD TWELVE HIGH.;;0", "DIE GROSSE HALLE;BAUE ZW\xD6LF HOCH.;;0");
+    Messages(l, "THE GRAND HALL;BUILD THIRTY HIGH.;;0", "DIE GROSSE HALLE;BAUE DREISSIG HOCH.;;0");
     return l;
 }
 
