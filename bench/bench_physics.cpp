@@ -3,7 +3,8 @@
 // physics objects and through plain Bullet with the same settings.
 //
 // Prints one figure per line (stack20_max_speed=, stack20_top_drop=, offset_column_toppled=,
-// tower40_update_us=, layer_over_bullet=), then runs the timing benchmarks.
+// tip_010_s=, tip_020_s=, tip_050_s=, inside_010_fell=, tower40_update_us=, layer_over_bullet=),
+// then runs the timing benchmarks. A stone that has not tipped after 30 s shows 30.00.
 #include "u_hvxEvents.h"
 #include "u_zrBody.h"
 #include "u_zrMaterial.h"
@@ -45,7 +46,8 @@ struct Position {
 // A level the way the game sets one up: ground, stone material, gravity event, stones.
 class Scene {
 public:
-    explicit Scene(const std::vector<Position>& stones) {
+    // Blocks are static stones (stone material) standing on the ground.
+    explicit Scene(const std::vector<Position>& stones, const std::vector<Position>& blocks = {}) {
         world_.SetWorldSize({-300, -50, -300}, {300, 300, 300});
         ground_.reset(world_.CreateMaterial());
         stone_.reset(world_.CreateMaterial());
@@ -66,6 +68,14 @@ public:
         groundBody_->SetMaterialGroupID(ground_->GetGroupID());
 
         NewtonCollision* box = NewtonCreateBox(world_.GetHandle(), kStoneX, kStoneY, kStoneZ, nullptr);
+        for (const Position& p : blocks) {
+            auto body = std::make_unique<TZRBody>(world_.GetHandle(), box);
+            body->SetEvent(&gravity_);
+            body->SetMassMatrix(0, 1, 1, 1);
+            body->SetMatrix(Translation(p.x, p.y, p.z));
+            body->SetMaterialGroupID(stone_->GetGroupID());
+            blocks_.push_back(std::move(body));
+        }
         for (const Position& p : stones) {
             auto body = std::make_unique<TZRBody>(world_.GetHandle(), box);
             body->SetEvent(&gravity_);
@@ -79,6 +89,7 @@ public:
     }
     ~Scene() {
         bodies_.clear();
+        blocks_.clear();
         groundBody_.reset();
     }
 
@@ -102,7 +113,7 @@ private:
     TZRWorld world_;
     std::unique_ptr<TZRMaterial> ground_, stone_;
     std::unique_ptr<TZRBody> groundBody_;
-    std::vector<std::unique_ptr<TZRBody>> bodies_;
+    std::vector<std::unique_ptr<TZRBody>> bodies_, blocks_;
 };
 
 std::vector<Position> Column(int count, float overhangFrom = 1e9f, float overhang = 0) {
@@ -110,6 +121,21 @@ std::vector<Position> Column(int count, float overhangFrom = 1e9f, float overhan
     for (int i = 0; i < count; ++i)
         p.push_back({i >= overhangFrom ? overhang : 0.0f, kStoneY * 0.5f + kStoneY * i, 0.0f});
     return p;
+}
+
+// Seconds until a stone resting on a block with its centre `past` beyond the block's edge
+// (negative: inside it) has tipped off, its centre below the block's top; the limit when it stays.
+float SecondsToTipOff(float past, float limit = 30.0f) {
+    const float blockTop = kStoneY;
+    Scene scene({{0.5f * kStoneX + past, blockTop + 0.5f * kStoneY, 0.0f}}, {{0.0f, 0.5f * kStoneY, 0.0f}});
+    for (int f = 1; f * kFrame <= limit; ++f) {
+        scene.Update();
+        D3DMATRIX m;
+        scene.Stones().front()->GetMatrix(m);
+        if (m._42 < blockTop)
+            return f * kFrame;
+    }
+    return limit;
 }
 
 std::vector<Position> Tower40() {
@@ -186,7 +212,6 @@ void PrintFigures() {
             scene.Update();
             if (f * kFrame >= 5.0f)
                 fastest = std::max(fastest, scene.MaxSpeed());
-
         }
         D3DMATRIX top;
         scene.Stones().back()->GetMatrix(top);
@@ -204,6 +229,11 @@ void PrintFigures() {
         const bool toppled = top._42 < kStoneY * 10 - 1.0f;
         std::printf("offset_column_toppled=%d\n", toppled ? 1 : 0);
     }
+    // A rigid body tips off in about 3.0, 2.6 and 2.0 s (the same stones without any rest damping).
+    std::printf("tip_010_s=%.2f\n", SecondsToTipOff(0.01f));
+    std::printf("tip_020_s=%.2f\n", SecondsToTipOff(0.02f));
+    std::printf("tip_050_s=%.2f\n", SecondsToTipOff(0.05f));
+    std::printf("inside_010_fell=%d\n", SecondsToTipOff(-0.10f) < 30.0f ? 1 : 0);
     {
         Scene layer(Tower40());  // made first: its world sets the breaking threshold
         PlainBullet plain;

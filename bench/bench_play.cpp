@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kLevel = 6;          // "GRAND HALL"
+constexpr int kLevel = 13;         // "GRAND HALL"
 constexpr int kTowerStones = 39;   // and the 40th in hand
 constexpr int kWarmUp = 30, kFrames = 240;
 

@@ -1,51 +1,27 @@
-// Frame time of the graphics layer against plain OpenGL on the same geometry: 40 lit,
-// textured meshes of 1000 triangles each at 1024 x 768, in one window and one run.
-// Prints layer_frame_ms, plain_gl_frame_ms and d3d8_over_gl, one per line.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+// Frame time of the graphics layer against plain OpenGL, in one window and one run:
+// - 40 lit, textured meshes of 1000 triangles each at 1024 x 768 (layer_frame_ms,
+//   plain_gl_frame_ms, d3d8_over_gl);
+// - 2,000 blended 16 x 16 sprites through the sprite engine (sprites_over_gl);
+// - 500 small meshes, each with a texture and a world matrix of its own (state_mesh_over_gl).
+// Each scene also prints how many pixels of its last frames differ between the two sides.
+// Preloaded with bin/libglcount.so it prints the GL calls per draw of each side too.
+#include "render_bench.h"
+
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "d3d8/d3d8.h"
 #include "d3d8/d3d8test.h"
 #include <stb/stb_image_write.h>
 #include "win32/sdl_window.h"
 
-namespace {
-
-constexpr UINT W = 1024, H = 768;
-constexpr int Meshes = 40, Rows = 20, Cols = 25;  // 20 x 25 quads = 1000 triangles
-constexpr int WarmUp = 10, Frames = 60;
-
-struct MeshVertex {
-    float x, y, z, nx, ny, nz;
-    D3DCOLOR c;
-    float u, v;
-};
-
-void BuildMesh(std::vector<MeshVertex>& v, std::vector<std::uint16_t>& idx) {
-    // A sphere of radius 1 from a latitude/longitude grid.
-    for (int r = 0; r <= Rows; ++r)
-        for (int c = 0; c <= Cols; ++c) {
-            float th = 3.14159265f * r / Rows, ph = 2 * 3.14159265f * c / Cols;
-            float x = std::sin(th) * std::cos(ph), y = std::cos(th), z = std::sin(th) * std::sin(ph);
-            v.push_back({x, y, z, x, y, z, 0xFFFFFFFF, float(c) / Cols, float(r) / Rows});
-        }
-    for (int r = 0; r < Rows; ++r)
-        for (int c = 0; c < Cols; ++c) {
-            std::uint16_t a = std::uint16_t(r * (Cols + 1) + c), b = std::uint16_t(a + 1);
-            std::uint16_t d = std::uint16_t(a + Cols + 1), e = std::uint16_t(d + 1);
-            idx.insert(idx.end(), {a, b, d, b, e, d});
-        }
-}
+namespace render_bench {
 
 D3DMATRIX Identity() {
     D3DMATRIX m{};
@@ -74,6 +50,104 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     return r;
 }
 
+D3DMATRIX LayerProjection(const D3DMATRIX& projection) {
+    D3DMATRIX f{};
+    f._11 = 1.0f;
+    f._22 = -1.0f;
+    f._33 = 1.0f;
+    f._44 = 1.0f;
+    f._41 = 1.0f / W;
+    f._42 = 1.0f / H;
+    return Multiply(projection, f);
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+long long GLCalls() {
+    using Count = unsigned long long (*)();
+    static Count count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "GLCallCount"));
+    return count ? static_cast<long long>(count()) : -1;
+}
+
+PlainTarget::PlainTarget() {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(2, rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+}
+
+PlainTarget::~PlainTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, rb);
+    glDeleteFramebuffers(1, &fbo);
+}
+
+void PlainTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo); }
+
+void PlainTarget::Present(SDL_Window* window) const {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, W, H, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    SDL_GL_SwapWindow(window);
+}
+
+std::vector<DWORD> PlainTarget::Read() const {
+    std::vector<DWORD> out(size_t(W) * H);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+    return out;
+}
+
+long DifferingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int tolerance) {
+    if (a.size() != b.size() || a.empty()) return -1;
+    long n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > tolerance) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+}  // namespace render_bench
+
+using namespace render_bench;
+
+namespace {
+
+constexpr int Meshes = 40, Rows = 20, Cols = 25;  // 20 x 25 quads = 1000 triangles
+
+struct MeshVertex {
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR c;
+    float u, v;
+};
+
+void BuildMesh(std::vector<MeshVertex>& v, std::vector<std::uint16_t>& idx) {
+    // A sphere of radius 1 from a latitude/longitude grid.
+    for (int r = 0; r <= Rows; ++r)
+        for (int c = 0; c <= Cols; ++c) {
+            float th = 3.14159265f * r / Rows, ph = 2 * 3.14159265f * c / Cols;
+            float x = std::sin(th) * std::cos(ph), y = std::cos(th), z = std::sin(th) * std::sin(ph);
+            v.push_back({x, y, z, x, y, z, 0xFFFFFFFF, float(c) / Cols, float(r) / Rows});
+        }
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) {
+            std::uint16_t a = std::uint16_t(r * (Cols + 1) + c), b = std::uint16_t(a + 1);
+            std::uint16_t d = std::uint16_t(a + Cols + 1), e = std::uint16_t(d + 1);
+            idx.insert(idx.end(), {a, b, d, b, e, d});
+        }
+}
+
 D3DMATRIX MeshWorld(int i) { return Translation(-6.0f + 2.0f * (i % 7), -4.5f + 2.0f * (i / 7), 0.0f); }
 
 std::vector<DWORD> Checker() {
@@ -82,8 +156,6 @@ std::vector<DWORD> Checker() {
         for (int x = 0; x < 256; ++x) t[y * 256 + x] = ((x / 32 + y / 32) & 1) ? 0xFFE0C080 : 0xFF406080;
     return t;
 }
-
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // ---- through the layer -------------------------------------------------------------------------
 double LayerFrames(IDirect3DDevice8* dev, D3DPRESENT_PARAMETERS& pp, const std::vector<MeshVertex>& verts,
@@ -311,6 +383,22 @@ int main() {
         plain = std::min(plain, PlainFrames(window.sdl, verts, idx));
     }
     std::printf("layer_frame_ms=%.3f\nplain_gl_frame_ms=%.3f\nd3d8_over_gl=%.3f\n", layer, plain, layer / plain);
+    SceneFigures sprites, meshes;
+    SpriteScene(dev, pp, window.sdl, 5, sprites);
+    StateMeshScene(dev, pp, window.sdl, 5, meshes);
+    const struct {
+        const char* name;
+        const SceneFigures& f;
+    } scenes[] = {{"sprite", sprites}, {"state_mesh", meshes}};
+    for (const auto& s : scenes) {
+        std::printf("%s_layer_frame_ms=%.3f\n%s_plain_gl_frame_ms=%.3f\n%s_pixels_differing=%ld\n", s.name,
+                    s.f.layerMs, s.name, s.f.plainMs, s.name, s.f.differing);
+        if (s.f.layerCalls >= 0)
+            std::printf("%s_layer_gl_calls_per_draw=%.3f\n%s_plain_gl_calls_per_draw=%.3f\n", s.name, s.f.layerCalls,
+                        s.name, s.f.plainCalls);
+    }
+    std::printf("sprites_over_gl=%.3f\nstate_mesh_over_gl=%.3f\n", sprites.layerMs / sprites.plainMs,
+                meshes.layerMs / meshes.plainMs);
     dev->Release();
     d3d->Release();
     SDL_DestroyWindow(window.sdl);

@@ -11,17 +11,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TEncrypt cipher;
     static TMenu menu;
-    static const std::string folder = [] {
-        char name[] = "/tmp/cairnfall-fuzz-settings-XXXXXX";
-        const char* made = mkdtemp(name);
-        return std::string(made ? made : "/tmp");
-    }();
-    vcl::SetWorkingFolder(folder);
+    // One scratch folder per process, removed when the process ends (libFuzzer ends by exit).
+    static const struct Scratch {
+        std::string path;
+        Scratch() {
+            char name[] = "/tmp/cairnfall-fuzz-settings-XXXXXX";
+            if (!mkdtemp(name))
+                __builtin_trap();
+            path = name;
+        }
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    vcl::SetWorkingFolder(folder.path);
     Cipher = &cipher;
     FileCipherKey = SettingsCipherKey = 0;  // plain files: the input is the deciphered text
     AppServices.EndProcess = [](int) { __builtin_trap(); };

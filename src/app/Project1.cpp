@@ -11,9 +11,11 @@
 
 #include "cairnfall_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -28,9 +30,15 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// The working folder cannot be entered: the program cannot read a single file.
+// The working folder cannot be entered: the program cannot read a single file. A data folder
+// that is not there at all is named as such, since that is what the player has to fix.
 void FolderError(const std::string& folder) {
-    ShowSystemMessage("The folder " + folder + " cannot be opened.\r\n\r\nProgram terminates...", msError);
+    struct stat st;
+    const std::string data = DataFolder();
+    const std::string text = ::stat(data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)
+                                 ? "The data folder " + data + " does not exist."
+                                 : "The folder " + folder + " cannot be opened.";
+    ShowSystemMessage(text + "\r\n\r\nProgram terminates...", msError);
     AppServices.EndProcess(1);
 }
 
@@ -63,19 +71,39 @@ void ListLevelSets() {
         LevelSetList.Add(n);
 }
 
+void RemoveInterruptedSaves() {
+    // A save that was interrupted (power cut, killed process) left its temporary file beside
+    // the file it was replacing. This is the only instance (the lock is held), so none of them
+    // is being written now.
+    vcl::RemoveStaleTemporaryFiles("");
+    for (const auto& set : LevelSetList.Lines())
+        vcl::RemoveStaleTemporaryFiles("LEVELS\\" + set + "\\HISCORE");
+}
+
 void RunStartupChecks() {
     ExitRequested = false;
     ProductName = "CAIRNFALL";
     CloseRequested = false;
     ListLevelSets();
     vcl::SetWorkingFolder(DataFolder());
+    RemoveInterruptedSaves();
     SlowFrameLimit = 1.0f / 15.0f;
     FileCipherKey = CAIRNFALL_CIPHER_KEY;
     SettingsCipherKey = FileCipherKey;
+    // Everything from the graphics check on needs the display; without one the game could only
+    // run where no one sees it.
+    const std::string noDisplay = SystemServices.DisplayProblem();
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "CAIRNFALL: %s\n", noDisplay.c_str());
+        ShowSystemMessage("No usable display was found:\r\n" + noDisplay + ".\r\n\r\nProgram terminates...", msError);
+        AppServices.EndProcess(1);
+    }
     CheckSystem->CheckDirectXVersion();
     SoundDevicePresent = CheckSystem->HasSoundDevice();
     CheckSystem->BuildDisplayModeList(640, 480, 1600, 1200, 16, 32, true);
-    if (!CheckSystem->CheckFileList("FILELIST.TXT")) {
+    std::string problem;
+    if (!CheckSystem->CheckFileList("FILELIST.TXT", &problem)) {
+        std::fprintf(stderr, "CAIRNFALL: %s\n", problem.c_str());
         ShowSystemMessage("some files are missing!   \r\nProgram terminates...", msError);
         AppServices.EndProcess(1);
     }

@@ -11,6 +11,10 @@ constexpr const char* kProgramCaption = "Cairnfall";
 // The program's entry; it does not return (the process ends inside it).
 [[noreturn]] void MainProgram();
 
+// Start-up up to the run loop: everything MainProgram does before Engine->Run (a failed check
+// ends the process inside it).
+void StartProgram();
+
 // Ends the process with Status; once the engine exists its device and window go first, so the
 // desktop is left as it was.
 [[noreturn]] void EndProgram(int Status);
@@ -21,6 +25,15 @@ constexpr const char* kProgramCaption = "Cairnfall";
 // callbacks) once Engine exists.
 void BindSystemServices();
 void BindEngineServices();
+// The menu pages' entries: the page builder, its hints and click actions, and what the pages
+// call in game play and the music engine (part of BindEngineServices).
+void BindPageServices();
+// The loading sequence's sound and music loads, on MusicEngine (part of BindEngineServices).
+void BindMusicEngineServices();
+
+// The picture records the shared pictures point at (background, next background, cursor, font,
+// preview and its frames, particles), kept for the life of the process.
+void CreatePictureRecords();
 // The play screens' handlers in the dispatcher and the round's sound, music and input services.
 void BindGameServices();
 
@@ -32,6 +45,8 @@ void CreateControllers();
 
 void RunStartupChecks();
 void ListLevelSets();
+// Removes what interrupted saves left in the data folder and the record folders of the sets.
+void RemoveInterruptedSaves();
 void ExitCleanup();
 
 // Asks for the 4 stencil bits shadows need; when no device offers the mode with them, shadows go

@@ -4,6 +4,7 @@
 #include "u_CheckSystem.h"
 #include "u_MainGame.h"
 #include "u_Menu.h"
+#include "u_MenuText.h"
 #include "u_Variables.h"
 #include "u_music.h"
 
@@ -12,6 +13,7 @@
 #include "u_Effects.h"
 #include "u_Encrypt.h"
 #include "u_SkyBox.h"
+#include "u_texture.h"
 
 #include "win32/winuser.h"
 
@@ -45,11 +47,24 @@ void CreateControllers() {
     Effects = new TEffects;
     SkyBox = new TSkyBox;
     Menu = new TMenu;
+    MenuText = new TMenuText;
     MainGame = new TMainGame;
     Cursor = new TCursor;
 }
 
-void MainProgram() {
+void CreatePictureRecords() {
+    static TQDTexture background, next, cursor, font, preview, largeOverlay, smallOverlay, particle;
+    BackgroundTexture = &background;
+    NextBackgroundTexture = &next;
+    CursorTexture = &cursor;
+    FontTexture = &font;
+    PreviewTexture = &preview;
+    LargeOverlayTexture = &largeOverlay;
+    SmallOverlayTexture = &smallOverlay;
+    ParticleTexture = &particle;
+}
+
+void StartProgram() {
     BindSystemServices();
     BindGameServices();
 
@@ -65,6 +80,7 @@ void MainProgram() {
 
     // 2. The controller objects, kept for the life of the process.
     CreateControllers();
+    CreatePictureRecords();
 
     // 3. The desktop, and the mode the settings file may replace.
     DesktopWidth = static_cast<std::uint16_t>(GetSystemMetrics(SM_CXSCREEN));
@@ -122,8 +138,13 @@ void MainProgram() {
     MusicEngine = new TQDMusicEngine;
     MusicEngine->Init(Engine->Window, 128, 8);
 
-    // 12. and 13.
+    // 12.
     Menu->ApplyScreenMode("", true);
+}
+
+void MainProgram() {
+    StartProgram();
+    // 13.
     Engine->Run();
 
     // The run loop ends without the exit sequence only when the graphics runtime was refused

@@ -6,11 +6,11 @@
 #include "u_CheckSystem.h"
 #include "u_MainGame.h"
 #include "u_MainGame_round.h"
+#include "u_MainGame_tutorial.h"
 #include "u_Menu.h"
+#include "u_MenuText.h"
 #include "u_Variables.h"
 #include "u_music.h"
-
-#include "u_MainGame.h"
 
 #include "qd_engine.h"
 #include "u_Cursor.h"
@@ -78,6 +78,7 @@ void BindSystemServices() {
     SystemServices.ReadRegistry = ReadRegistry;
     SystemServices.DesktopBitsPerPixel = DesktopBitsOfFirstAdapter;
     SystemServices.EnumerateModes = ModesOfFirstAdapter;
+    SystemServices.DisplayProblem = [] { return win32::StartVideo() ? std::string() : win32::DisplayProblem(); };
     SystemServices.WaveOutDeviceCount = [] { return static_cast<int>(waveOutGetNumDevs()); };
     AppServices.EndProcess = [](int status) { EndProgram(status); };
     AppServices.StopMusicAndSounds = StopMusicAndSounds;
@@ -121,6 +122,7 @@ void BindEngineServices() {
         Engine->SetBrightness(value);
     };
     ScreenServices.UpdateAspectRatio = [] { return CheckSystem->UpdateAspectRatio(); };
+    ScreenServices.EngineGaveUp = [] { return Engine && Engine->DeviceGaveUp; };
 
     EffectsServices.DrawSpriteSized = [](std::int32_t x, std::int32_t y, float w, float h, const TQDTexture& t,
                                          bool asFactors, D3DCOLOR color) {
@@ -155,7 +157,7 @@ void BindEngineServices() {
     CursorServices.SetCursorPos = ::SetCursorPos;
 
     // The menu's items: the frame's clock, the display width, the sprites and the sounds. The
-    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound with the pages.
+    // page builder's entries (BuildPage, BuildHint, HandleItemClick) are bound in BindPageServices.
     MenuServices.PlaySound = [](DWORD flags, int slot) {
         if (MusicEngine)
             MusicEngine->PlaySound(flags, slot, nullptr);
@@ -167,6 +169,7 @@ void BindEngineServices() {
         Menu->LayoutItem(placement, rows, behavior);
     };
     AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
+    BindPageServices();
 
     // The game's level set-up: sky box, clear colour, fog, light, camera up vector, level sounds.
     MainGameServices.ResetSkyBoxRotation = [] {
@@ -218,6 +221,99 @@ void BindEngineServices() {
             MusicEngine->SetOggVolume(percent, slot);
     };
     AppServices.SaveConfigAtExit = TMainGame::SaveConfigAtExit;
+
+    // The loading sequence, the menu and the exit sequence.
+    AppServices.LoadingFrame = [] {
+        if (Menu)
+            Menu->LoadingFrame();
+    };
+    AppServices.MenuFrame = [] {
+        if (Menu)
+            Menu->MenuFrame();
+    };
+    AppServices.ExitShowFrame = [] {
+        if (Menu)
+            Menu->ExitShowFrame();
+    };
+    MenuFrameServices.ScreenHeight = [] { return static_cast<std::uint32_t>(Engine->Height); };
+    MenuFrameServices.UpdateInput = [] {
+        if (Engine->Input)
+            Engine->Input->Update();
+    };
+    MenuFrameServices.KeyDown = [](int code) { return Engine->Input && Engine->Input->KeyDown(code); };
+    MenuFrameServices.DrawSystemText = [](std::int32_t x, std::int32_t y, const std::string& text, D3DCOLOR color) {
+        if (Engine->Font)
+            Engine->Font->DrawText(x, y, text, color);
+    };
+    MenuFrameServices.GetFPS = [] { return Engine->GetFPS(); };
+    MenuFrameServices.Sleep = [](std::uint32_t ms) { ::Sleep(ms); };
+    LoadingServices.NormalizeNormals = [] {
+        if (Engine->Device)
+            Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    };
+    // The game's loaders, one per loading step.
+    LoadingServices.InitGameDefaults = TMainGame::InitGameDefaults;
+    LoadingServices.LoadConfig = TMainGame::LoadConfig;
+    LoadingServices.LoadHiscores = TMainGame::LoadHiscores;
+    LoadingServices.CreatePhysicsWorld = TMainGame::CreatePhysicsWorld;
+    LoadingServices.LoadLevel = [](std::uint8_t preview) { TMainGame::LoadLevel(preview); };
+    LoadingServices.LoadLevelResources = [](bool textures, bool meshes, bool fixed) {
+        TMainGame::LoadLevelResources(textures, meshes, fixed);
+    };
+    LoadingServices.LoadTileFootprints = [] { TMainGame::LoadTileFootprints(); };
+    BindMusicEngineServices();
+}
+
+void BindMusicEngineServices() {
+    LoadingServices.LoadSound = [](const std::string& name, int slot) -> HRESULT {
+        return MusicEngine ? MusicEngine->LoadSound(name, slot, TEncrypt::kDecipher, FileCipherKey, false, true)
+                           : E_FAIL;
+    };
+    LoadingServices.KeepEmptySoundSlot = [](int slot) {
+        if (MusicEngine) {
+            vcl::TMemoryStream nothing;
+            MusicEngine->SetSound(nothing, 0, slot, false);
+        }
+    };
+    LoadingServices.SetSoundVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetSoundVolume(percent, slot);
+    };
+    LoadingServices.LoadOgg = [](const std::string& name, int slot) -> HRESULT {
+        return MusicEngine ? MusicEngine->LoadOgg(name, slot, TEncrypt::kDecipher, FileCipherKey, false, true) : E_FAIL;
+    };
+    LoadingServices.SetOggLoops = [](int loops, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggLoops(loops, slot);
+    };
+    LoadingServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
+    LoadingServices.PlayOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->PlayOgg(slot);
+    };
+}
+
+void BindPageServices() {
+    MenuServices.BuildPage = [](bool resetHints) { MenuText->BuildPage(resetHints); };
+    MenuServices.BuildHint = [] { MenuText->BuildHint(); };
+    MenuServices.HandleItemClick = [](std::uint8_t item) { MenuText->HandleItemClick(item); };
+
+    MenuTextServices.StartGame = TMainGame::StartGame;
+    MenuTextServices.StepLevelNumber = TMainGame::StepLevelNumber;
+    MenuTextServices.LoadLevel = [](std::uint8_t preview) { TMainGame::LoadLevel(preview); };
+    MenuTextServices.SelectLevelSet = TMainGame::SelectLevelSet;
+    MenuTextServices.StartMenuMusic = [] { Menu->StartMenuMusic(); };
+    MenuTextServices.StopOgg = [](int slot) {
+        if (MusicEngine)
+            MusicEngine->StopOgg(slot);
+    };
+    MenuTextServices.SetOggVolume = [](int percent, int slot) {
+        if (MusicEngine)
+            MusicEngine->SetOggVolume(percent, slot);
+    };
 }
 
 void BindGameServices() {
@@ -270,6 +366,25 @@ void BindGameServices() {
     PlayServices.ParsePlacement = [](const std::string& placement) { Menu->ParsePlacement(placement); };
     PlayServices.DrawItemTexts = [] { Menu->DrawItemTexts(); };
     PlayServices.UpdateMenuHover = [] { Menu->UpdateHover(); };
+
+    // The heads-up texts, the message panel, the big hint and the tutorial. The level load and
+    // the round reset start the script's step on a round without stones.
+    PlaySceneServices.UpdateHudTexts = TMainGame::UpdateHudTexts;
+    PlaySceneServices.DrawMessagePanel = TMainGame::DrawMessagePanel;
+    PlaySceneServices.LoadBigHint = [] {
+        TMainGame::LoadBigHint();
+        return BigHintNumber > 0;
+    };
+    PlaySceneServices.DrawBigHint = TMainGame::DrawBigHint;
+    PlaySceneServices.UpdateTutorial = TMainGame::UpdateTutorial;
+    MainGameServices.ApplyTutorialStep = StartTutorialAt;
+    MainGameServices.LoadPanelLayout = TMainGame::LoadPanelLayout;
+
+    // The menu's keys and readout, and its music, while the game returns to the menu.
+    PlayServices.PollMenuKeys = [] { Menu->PollMenuKeys(); };
+    PlayServices.HandleMenuEscape = [] { Menu->HandleEscape(); };
+    PlayServices.DrawFps = [] { Menu->DrawFps(); };
+    PlayServices.StartMenuMusic = [] { Menu->StartMenuMusic(); };
 
     // The play scene: camera, passes and tower displays draw on the engine's device.
     PlaySceneServices.UpdateCameraShake = TMainGame::UpdateCameraShake;

@@ -150,22 +150,32 @@ void TCheckSystem::BuildDisplayModeList(std::int32_t minWidth, std::int32_t minH
     }
 }
 
-bool TCheckSystem::CheckFileList(const std::string& fileName) {
-    if (!vcl::FileExists(fileName) || !Cipher)
+bool TCheckSystem::CheckFileList(const std::string& fileName, std::string* problem) {
+    const auto fail = [&](const std::string& why) {
+        if (problem)
+            *problem = why;
         return false;
+    };
+    if (!vcl::FileExists(fileName) || !Cipher)
+        return fail("missing file: " + fileName);
     vcl::TStringList list;
     try {
         Cipher->LoadList(fileName, TEncrypt::kDecipher, list, FileCipherKey, false, true);
-    } catch (const vcl::Exception&) {
-        return false;
+    } catch (const vcl::Exception& e) {
+        return fail(e.what());
     }
     if (list.Empty())
-        return false;
+        return fail(fileName + " is empty");
     const std::int64_t count = vcl::StrToIntDef(list[0], 999999);
-    bool ok = count + 1 == list.Count();
-    // Every listed line is tested, whatever the count says.
+    std::string why;
+    if (count + 1 != list.Count())
+        why = fileName + " says " + list[0] + " files but lists " + std::to_string(list.Count() - 1);
+    // Every listed line is tested, whatever the count says; the first missing file is the one
+    // named, since that is what the player has to restore.
     for (int i = 1; i < list.Count(); ++i)
-        if (!vcl::FileExists(list[i]))
-            ok = false;
-    return ok;
+        if (!vcl::FileExists(list[i])) {
+            why = "missing file: " + list[i];
+            break;
+        }
+    return why.empty() ? true : fail(why);
 }

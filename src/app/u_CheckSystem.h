@@ -49,6 +49,8 @@ struct TSystemServices {
     std::function<int()> WaveOutDeviceCount = [] { return 0; };
     std::function<int()> DesktopBitsPerPixel = [] { return 32; };
     std::function<TModeSource()> EnumerateModes = [] { return TModeSource{}; };
+    // Why no display can be used (starting it if need be); empty when one can.
+    std::function<std::string()> DisplayProblem = [] { return std::string(); };
 };
 extern TSystemServices SystemServices;
 
@@ -92,8 +94,9 @@ public:
                               bool only43);
 
     // True when the enciphered list exists, its first line says how many names follow, exactly
-    // that many follow and each names an existing file.
-    bool CheckFileList(const std::string& fileName);
+    // that many follow and each names an existing file. When it fails and `problem` is given, it
+    // says why, naming the first missing file.
+    bool CheckFileList(const std::string& fileName, std::string* problem = nullptr);
 
     // Fills both tables of MultiSampleCaps: type n (2..16) where the device takes it both for
     // the back buffer's format and for the depth/stencil format; entry 1 when any type works.

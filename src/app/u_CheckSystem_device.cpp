@@ -34,14 +34,22 @@ void TCheckSystem::CheckMultiSampleTypes(IDirect3D8* d3d, UINT adapter, D3DDEVTY
             table[static_cast<std::size_t>(n)] =
                 d3d && SUCCEEDED(d3d->CheckDeviceMultiSampleType(adapter, type, backBuffer, windowed, ms)) &&
                 SUCCEEDED(d3d->CheckDeviceMultiSampleType(adapter, type, depthStencil, windowed, ms));
-            if (table[static_cast<std::size_t>(n)])
-                table[1] = true;
         }
+        // Entry 1 says what this device in this mode can do now; a type found by an earlier
+        // probe (before a reset into another mode) does not count.
+        table[1] = false;
+        for (int n = 2; n <= 16; ++n)
+            table[1] = table[1] || table[static_cast<std::size_t>(n)];
     }
 }
 
 void TCheckSystem::CreateReflectionTarget(IDirect3DDevice8* device, bool bumpEnvMap, std::uint16_t size) {
     ReflectionTargetReady = false;
+    // A target made before (a device-ready without a device loss in between) goes first, so it
+    // neither leaks nor keeps a later reset from running.
+    ReleaseInto(ReflectionTexture);
+    ReleaseInto(ReflectionSurface);
+    ReleaseInto(ReflectionDepthSurface);
     if (!device || !bumpEnvMap)
         return;
     IDirect3DSurface8* current = nullptr;

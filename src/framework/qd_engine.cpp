@@ -93,9 +93,17 @@ float TQDEngine::GetElapsed() {
 }
 
 void TQDEngine::WaitFrame(float seconds) {
-    do {
+    // The wait sleeps while more than its last millisecond is left and only spins through that
+    // one, so the frame ends as precisely as a pure spin would without keeping a core busy.
+    for (;;) {
         WaitNow = ReadClock();
-    } while (static_cast<double>(std::llabs(WaitNow - WaitMark)) * SecondsPerTick < seconds);
+        const double passed = static_cast<double>(std::llabs(WaitNow - WaitMark)) * SecondsPerTick;
+        if (passed >= seconds)
+            break;
+        const double leftMs = (static_cast<double>(seconds) - passed) * 1000.0;
+        if (leftMs > 2.0)
+            ::Sleep(static_cast<DWORD>(leftMs - 1.0));
+    }
     WaitMark = WaitNow;
 }
 

@@ -66,7 +66,8 @@ public:
 
     HRESULT Start();
     HRESULT Quit();
-    // Busy-waits until `seconds` have passed since the end of the previous wait.
+    // Waits until `seconds` have passed since the end of the previous wait: it sleeps while more
+    // than the last millisecond is left and spins through that one.
     void WaitFrame(float seconds);
     float GetElapsed();
     std::int32_t GetFPS();

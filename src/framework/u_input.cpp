@@ -8,7 +8,8 @@ constexpr DWORD kCooperativeLevel = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
 struct ReadResult {
     HRESULT hr;
-    bool acquireFailed;  // the device lost (or never had) its acquisition and cannot get it now
+    bool lostFailed;  // the device lost (or never had) its acquisition, and acquiring it again
+                      // or the read after that failed
 };
 
 // One read; a device that lost its acquisition, or never got it because the window was in the
@@ -16,16 +17,15 @@ struct ReadResult {
 // the state all up and unmoved, so nothing sticks and nothing drifts.
 ReadResult ReadDevice(IDirectInputDevice8* device, DWORD size, void* data) {
     HRESULT hr = device->GetDeviceState(size, data);
-    bool acquireFailed = false;
+    bool lostFailed = false;
     if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) {
         hr = device->Acquire();
         if (SUCCEEDED(hr))
             hr = device->GetDeviceState(size, data);
-        else
-            acquireFailed = true;
+        lostFailed = FAILED(hr);
     }
     if (FAILED(hr)) std::memset(data, 0, size);
-    return {hr, acquireFailed};
+    return {hr, lostFailed};
 }
 
 } // namespace
@@ -77,7 +77,7 @@ HRESULT TQDInputEngine::InitMouse() {
 HRESULT TQDInputEngine::Update() {
     if (!Ready) return E_FAIL;
     ReadResult keys = ReadDevice(Keyboard, sizeof Keys, Keys);
-    if (keys.acquireFailed) {
+    if (keys.lostFailed) {
         MouseState = {};
         return keys.hr;
     }

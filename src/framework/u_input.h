@@ -33,8 +33,8 @@ public:
 
     /// @brief Reads the keyboard, then the mouse, acquiring a device again when it lost its
     /// acquisition or never had it. E_FAIL when not Ready; else the result of the last read, or
-    /// the failure of a device that cannot be acquired (that device and the ones after it then
-    /// read as nothing held and no movement).
+    /// the failure of a device that cannot be acquired or read once acquired again (that device
+    /// and the ones after it then read as nothing held and no movement).
     HRESULT Update();
 
     /// @brief Whether the key was down at the last Update; false when not Ready and for codes

@@ -4,6 +4,8 @@
 
 #include "u_resolution.h"
 
+#include "win32/winuser.h"
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,23 @@ public:
     bool Result = true;
 };
 
-// Runs the chooser; false when the player cancelled. There is no dialog window here: the choice
-// is taken as the chooser opens (the table's current entries, window mode checked).
+// The chooser's window: "Aufl\xF6sung ausw\xE4hlen", 200 x 240 in the middle of the screen, with the
+// adapter and device drop-down lists, the mode list, the window-mode check box and the buttons
+// "Weiter" and "Abbrechen". Runs its own message loop until the window is gone; false when the
+// player cancelled (the button, a close request from outside, or the program asked to end).
 bool ShowResolutionDialog(TGraphicSystem& table);
+
+// The window procedure of the chooser's window (class "ResolutionChanger").
+LRESULT ResolutionDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Control ids of the chooser.
+enum : int {
+    idAdapterList = 1,
+    idDeviceList = 2,
+    idModeList = 3,
+    idContinue = 4,
+    idCancel = 5,
+    idWindowCheck = 6,
+};
+
+extern const char* const kResolutionDialogTitle;

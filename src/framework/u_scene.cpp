@@ -184,7 +184,17 @@ HRESULT TBasisScene::CreateEnvironment(HINSTANCE instance) {
             ReleaseD3D();
             return E_FAIL;
         }
-        Windowed = CurrentDeviceInfo()->Windowed;
+        TD3DDeviceInfo& chosen = *CurrentDeviceInfo();
+        Windowed = chosen.Windowed;
+        // The scene's own mode fields say what runs: the chosen mode in full screen; a window
+        // keeps its size.
+        Fullscreen = !Windowed;
+        if (Fullscreen && chosen.CurrentMode < chosen.NumModes) {
+            const TD3DModeEntry& m = chosen.Modes[chosen.CurrentMode];
+            Width = m.Width;
+            Height = m.Height;
+            BitDepth = FormatHasBits(m.Format, 16) ? 16 : 32;
+        }
     } else if (!ChooseDevice()) {
         ReleaseD3D();
         return E_FAIL;
@@ -357,15 +367,19 @@ int TBasisScene::Run() {
     MSG msg;
     msg.message = WM_NULL;
     while (msg.message != WM_QUIT) {
+        // A close request that arrives while the window has no focus ends the program as it does
+        // with focus: the application acts on it inside a frame, so frames cannot wait for the
+        // focus to come back (that may never happen).
+        const bool drawing = Active || ClosePending;
         bool got;
-        if (Active)
+        if (drawing)
             got = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
         else
             got = GetMessageA(&msg, nullptr, 0, 0) != -1;
         if (got) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
-        } else if (Active && Ready) {
+        } else if (drawing && Ready) {
             if (FAILED(PresentFrame())) {
                 const DWORD now = GetTickCount();
                 if (!Failing) {
@@ -393,7 +407,9 @@ int TBasisScene::Run() {
 HRESULT TBasisScene::ChangeDisplayMode(DWORD width, DWORD height, DWORD bitDepth, bool fullscreen) {
     TD3DAdapterInfo* adapter = CurrentAdapterInfo();
     TD3DDeviceInfo* device = CurrentDeviceInfo();
-    if (!adapter || !device || !Device)
+    // Once given up, the program is on its way out and the player has been told: no further
+    // resets, and no second message.
+    if (!adapter || !device || !Device || DeviceGaveUp)
         return E_FAIL;
     int mode = -1;
     if (fullscreen) {
@@ -479,6 +495,9 @@ LRESULT TBasisScene::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
     case WM_ACTIVATEAPP:
         AppActive = wParam != 0;
         Active = AppActive;
+        break;
+    case WM_CLOSE:
+        ClosePending = true;
         break;
     case WM_SETCURSOR:
         if (Active && Ready && !Windowed) {

@@ -101,6 +101,9 @@ private:
     bool CleanedUp = false;
     bool Failing = false;
     DWORD FailingSince = 0;
+    // A close request came: frames go on even while the window is inactive, since the program
+    // decides inside a frame how it ends.
+    bool ClosePending = false;
 };
 
 // The scene the window procedure forwards to: the last one constructed.

@@ -23,6 +23,10 @@ public:
     // Model is the variable that holds the model; every Build reads the model it holds then.
     // Mode 1 prepares the edge lists for that model; with any other mode nothing is built.
     TShadowVolume(TQDModel* const& Model, std::int32_t Mode);
+    // The volume keeps the address of the variable, so a temporary (`&model`, a function's
+    // result) would leave it reading a dead one: only a variable that outlives it will do.
+    TShadowVolume(TQDModel*&& Model, std::int32_t Mode) = delete;
+    TShadowVolume(TQDModel* const&& Model, std::int32_t Mode) = delete;
     ~TShadowVolume() { Destroy(); }
     TShadowVolume(const TShadowVolume&) = delete;
     TShadowVolume& operator=(const TShadowVolume&) = delete;

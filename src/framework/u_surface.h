@@ -1,5 +1,8 @@
 // The sprite engine: one D3DX sprite and the six ways the game draws a picture with it.
-// Positions are pixels from the top-left corner; a negative one is taken as 0.
+// Positions are pixels from the top-left corner; a negative one is taken as 0. The sprite
+// gathers the pictures of one texture into one draw, inside BeginDraw / EndDraw and outside
+// them alike: what it holds goes out before the device takes any other call (a state change,
+// another draw, Present), so the sprites of a frame reach the screen in exactly their order.
 #pragma once
 
 #include "d3dx/d3dx8core.h"

@@ -129,6 +129,23 @@ public:
     // The level's music into Ogg slot 1 when music is on; clears LevelMusicPending.
     static void StartLevelMusic();
 
+    // The heads-up display: its texts (Mode 1 at a round's start, 0 in every play frame), the
+    // coach message of a kind (1 start, 2 success, 3 failure) into slots 7..9 and their places
+    // on the panel, the panel's fade and drawing, the panel layout file (a missing or damaged
+    // one changes nothing and is reported), the big hint of BigHintNumber and its drawing.
+    static void UpdateHudTexts(std::uint8_t Mode);
+    static void BuildCoachMessage(std::uint8_t Kind);
+    static void LayoutMessageLines();
+    static void DrawMessagePanel();
+    static void LoadPanelLayout(const std::string& FileName);
+    static void LoadBigHint();
+    static void DrawBigHint();
+
+    // Tutorials: applies script line Step (past the last line the script ends), and the
+    // stepping of each play frame while the script runs.
+    static void ApplyTutorialStep(std::uint8_t Step);
+    static void UpdateTutorial();
+
     // The play screens, one handler per game state the dispatcher runs: entering the game from
     // the menu (50), the level transition with its fades (30, 35, 40), the big hint (25), play
     // (20), and the way back to the menu (60, 65, 70).

@@ -1,6 +1,7 @@
 // Loading a level: the file is read and checked as a whole, a full load reads the level's shapes
 // too, and only then is anything of the previous level replaced.
 #include "u_LevelSetup.h"
+#include "u_TutorialScript.h"
 
 #include "u_Encrypt.h"
 
@@ -246,6 +247,12 @@ bool TMainGame::LoadLevel(std::uint8_t Preview) {
             ReportGameProblem("The tutorial script \"" + tutorialPath + "\" cannot be read (" + e.what() + ").");
             tutorial = false;
         }
+    }
+    std::vector<TTutorialStep> steps;
+    if (tutorial && !ReadTutorialScript(script, steps, why)) {
+        ReportGameProblem("The tutorial script \"" + tutorialPath + "\" is damaged (" + why +
+                          "); the level is played without it.");
+        tutorial = false;
     }
 
     // A full load reads every shape before the old bodies go, so a missing shape keeps the

@@ -53,33 +53,32 @@ bool LoadLines(const std::string& path, vcl::TStringList& lines) {
     }
 }
 
-// A record file that is missing, unreadable or damaged counts as no record.
-bool ReadRecordFile(const std::string& path, TRecordFile& record) {
+// Reads one of the game's line files through its pure reader; a file that is missing, unreadable
+// or damaged counts as none (the damage is reported with what the game does instead).
+template <typename TFile, typename TReader>
+bool ReadLineFile(const std::string& path, TFile& file, TReader read, const char* kind, const char* instead) {
     if (path.empty() || !vcl::FileExists(path))
         return false;
     vcl::TStringList lines;
     if (!LoadLines(path, lines))
         return false;
     std::string why;
-    if (!ReadRecordLines(lines, record, why)) {
-        ReportGameProblem("Damaged record file \"" + path + "\" (" + why + "); it counts as no record");
+    if (!read(lines, file, why)) {
+        ReportGameProblem(std::string("Damaged ") + kind + " \"" + path + "\" (" + why + "); " + instead);
         return false;
     }
     return true;
 }
 
+bool ReadRecordFile(const std::string& path, TRecordFile& record) {
+    return ReadLineFile(
+        path, record,
+        [](const vcl::TStringList& lines, TRecordFile& r, std::string& why) { return ReadRecordLines(lines, r, why); },
+        "record file", "it counts as no record");
+}
+
 bool ReadTargetFile(const std::string& path, TTargetFile& target) {
-    if (path.empty() || !vcl::FileExists(path))
-        return false;
-    vcl::TStringList lines;
-    if (!LoadLines(path, lines))
-        return false;
-    std::string why;
-    if (!ReadTargetLines(lines, target, why)) {
-        ReportGameProblem("Damaged tangram target \"" + path + "\" (" + why + "); the level has no target");
-        return false;
-    }
-    return true;
+    return ReadLineFile(path, target, ReadTargetLines, "tangram target", "the level has no target");
 }
 
 void ClearRecord(int level) {

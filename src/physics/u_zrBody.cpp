@@ -147,7 +147,6 @@ void TZRBody::GetOmega(D3DVECTOR& omega) const {
 
 namespace {
 
-constexpr std::size_t kMatrixSize = 64;
 // The smallest record: a convex hull of one point (type, u16 count, one point).
 constexpr std::size_t kSmallestRecord = 1 + 2 + 12;
 

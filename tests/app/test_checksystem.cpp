@@ -2,9 +2,16 @@
 // camera aspect.
 #include "AppFixture.h"
 
+#include "Project1.h"
 #include "support/TempDir.h"
 
 #include "vcl/Paths.h"
+#include "win32/win32.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using testing_support::TempDir;
 
@@ -33,7 +40,8 @@ TEST(ScreenCodes, BuildAndParse) {
     EXPECT_TRUE(ParseScreenCode("16064004800", p)) << "a mode-list entry with its index";
     EXPECT_FALSE(p.Window());
     EXPECT_TRUE(ParseScreenCode("9908000600", p) && p.Window());
-    for (const char* bad : {"", "99080006", "99O8000600", " 9908000600", "-908000600"})
+    for (const char* bad : {"", "99080006", "99O8000600", " 9908000600", "-908000600", "990800060x",
+                            "990800060 ", "x908000600"})
         EXPECT_FALSE(ParseScreenCode(bad, p)) << bad;
 }
 
@@ -149,25 +157,33 @@ TEST_F(FileListTest, Cases) {
         const char* what;
         vcl::TStringList lines;
         bool ok;
+        const char* problem;  // what the failure says (the first missing file by name)
     };
     const Case cases[] = {
-        {"three existing names", {"3", "A.TXT", "sub\\b.k7g", "C.TXT"}, true},
-        {"no names", {"0"}, true},
-        {"count 3 with four names", {"3", "A.TXT", "SUB\\B.K7G", "C.TXT", "A.TXT"}, false},
-        {"count 3 with two names", {"3", "A.TXT", "C.TXT"}, false},
-        {"a missing name", {"3", "A.TXT", "SUB\\X.K7G", "C.TXT"}, false},
-        {"first line not a number", {"abc", "A.TXT"}, false},
-        {"a count that overflows", {"2147483647", "A.TXT"}, false},
-        {"a negative count", {"-1"}, false},
-        {"empty file", {}, false},
-        {"a name outside the data folder", {"1", "..\\A.TXT"}, false},
+        {"three existing names", {"3", "A.TXT", "sub\\b.k7g", "C.TXT"}, true, ""},
+        {"no names", {"0"}, true, ""},
+        {"count 3 with four names", {"3", "A.TXT", "SUB\\B.K7G", "C.TXT", "A.TXT"}, false,
+         "FILELIST.TXT says 3 files but lists 4"},
+        {"count 3 with two names", {"3", "A.TXT", "C.TXT"}, false, "FILELIST.TXT says 3 files but lists 2"},
+        {"a missing name", {"3", "A.TXT", "SUB\\X.K7G", "C.TXT"}, false, "missing file: SUB\\X.K7G"},
+        {"two missing names, the count wrong too", {"9", "A.TXT", "D.TXT", "E.TXT"}, false, "missing file: D.TXT"},
+        {"first line not a number", {"abc", "A.TXT"}, false, "FILELIST.TXT says abc files but lists 1"},
+        {"a count that overflows", {"2147483647", "A.TXT"}, false, "FILELIST.TXT says 2147483647 files but lists 1"},
+        {"a negative count", {"-1"}, false, "FILELIST.TXT says -1 files but lists 0"},
+        {"empty file", {}, false, "FILELIST.TXT is empty"},
+        {"a name outside the data folder", {"1", "..\\A.TXT"}, false, "missing file: ..\\A.TXT"},
     };
     for (const Case& c : cases) {
         Write("FILELIST.TXT", c.lines);
-        EXPECT_EQ(checks_.CheckFileList("FILELIST.TXT"), c.ok) << c.what;
+        std::string problem = "untouched";
+        EXPECT_EQ(checks_.CheckFileList("FILELIST.TXT", &problem), c.ok) << c.what;
+        EXPECT_EQ(problem, c.ok ? "untouched" : c.problem) << c.what;
+        EXPECT_EQ(checks_.CheckFileList("FILELIST.TXT"), c.ok) << c.what << " (no problem asked for)";
     }
     vcl::DeleteDataFile("FILELIST.TXT");
-    EXPECT_FALSE(checks_.CheckFileList("FILELIST.TXT")) << "missing list";
+    std::string problem;
+    EXPECT_FALSE(checks_.CheckFileList("FILELIST.TXT", &problem)) << "missing list";
+    EXPECT_EQ(problem, "missing file: FILELIST.TXT");
 }
 
 TEST_F(FileListTest, ListEncipheredUnderAnotherKeyFails) {
@@ -222,16 +238,66 @@ TEST_F(AppTest, RuntimeVersionCheck) {
     }
 }
 
+// With the program's wiring the checks see the machine: the sound devices the audio system
+// reports and a game already running in another process.
 TEST_F(AppTest, SoundDeviceAndSecondInstance) {
+    TempDir runtime(false);
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtimeBefore = savedRuntime ? savedRuntime : "";
+    const char* savedDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string driverBefore = savedDriver ? savedDriver : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    BindSystemServices();
+    AppServices.EndProcess = [](int status) { throw ProcessEnded{status}; };
     TCheckSystem checks;
-    EXPECT_FALSE(checks.HasSoundDevice());
-    EXPECT_FALSE(checks.IsAlreadyRunning());
-    for (auto [count, present] : {std::pair{0, false}, std::pair{1, true}, std::pair{3, true}, std::pair{-1, false}}) {
-        SystemServices.WaveOutDeviceCount = [count = count] { return count; };
-        EXPECT_EQ(checks.HasSoundDevice(), present) << count;
+
+    for (auto [driver, present] : {std::pair{"dummy", true}, std::pair{"no-such-driver", false}}) {
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        EXPECT_EQ(checks.HasSoundDevice(), present) << driver;
     }
-    SystemServices.AnotherInstanceRuns = [] { return true; };
+
+    // Another process of the game holds the lock: this one is the second instance.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        const bool alone = !win32::AnotherInstanceRunning();
+        char c = alone ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);  // holds the lock until the test lets it go
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, '1') << "the first instance found nobody before it";
     EXPECT_TRUE(checks.IsAlreadyRunning());
+    (void)!::write(done[1], &c, 1);
+    ::waitpid(first, nullptr, 0);
+
+    // Once it has ended this process is the one that runs, and a later start sees it.
+    EXPECT_FALSE(checks.IsAlreadyRunning());
+    EXPECT_FALSE(checks.IsAlreadyRunning()) << "asking again does not find itself";
+    const pid_t second = ::fork();
+    if (second == 0) {
+        win32::ReleaseInstanceLock();  // only the reference it was born with; the lock stays ours
+        ::_exit(win32::AnotherInstanceRunning() ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a later start is the second instance";
+
+    win32::ReleaseInstanceLock();
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+    if (savedRuntime)
+        ::setenv("XDG_RUNTIME_DIR", runtimeBefore.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedDriver)
+        ::setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Aspect, FollowsTheDesktopOnlyInWideFullscreen) {

@@ -7,9 +7,13 @@
 #include "u_camera.h"
 #include "u_music.h"
 
+#include "audio/dsound.h"
 #include "audio/mmsystem.h"
 #include "d3d8/d3d8test.h"
 #include "support/DeviceParams.h"
+
+#include "Music.h"
+#include "Sounds.h"
 
 #include <cstdlib>
 
@@ -81,6 +85,47 @@ TEST_F(ProbeTest, ReflectionTargetOnlyWithBumpMapping) {
     EXPECT_EQ(dev_->Reset(&p), D3D_OK);
 }
 
+// The probe runs again after every reset; entry 1 then tells what the device takes in the new
+// mode, not what it took before.
+TEST_F(ProbeTest, AProbeInAModeWithoutMultisamplingForgetsTheEarlierTypes) {
+    checks_.CheckMultiSampleTypes(d3d_, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    ASSERT_TRUE(MultiSampleCaps.Fullscreen[1]);
+    ASSERT_TRUE(MultiSampleCaps.Windowed[1]);
+    checks_.CheckMultiSampleTypes(d3d_, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_INDEX16);
+    for (const auto* table : {&MultiSampleCaps.Fullscreen, &MultiSampleCaps.Windowed}) {
+        EXPECT_FALSE((*table)[1]);
+        for (int n = 2; n <= 16; ++n)
+            EXPECT_FALSE((*table)[static_cast<std::size_t>(n)]) << n;
+    }
+    checks_.CheckMultiSampleTypes(nullptr, 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+    EXPECT_FALSE(MultiSampleCaps.Fullscreen[1]) << "no Direct3D object, no type";
+}
+
+// A second device-ready without a loss in between makes the target anew; the first one is let
+// go, so nothing leaks and the next reset still runs.
+TEST_F(ProbeTest, ASecondReflectionTargetReplacesTheFirst) {
+    checks_.CreateReflectionTarget(dev_, true, 512);
+    ASSERT_TRUE(ReflectionTargetReady);
+    const UINT live = D3D8LiveDefaultPoolObjects(dev_);
+    ASSERT_GT(live, 0u);
+    for (int again = 0; again < 3; ++again) {
+        checks_.CreateReflectionTarget(dev_, true, 256);
+        ASSERT_TRUE(ReflectionTargetReady);
+        EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), live) << again;
+    }
+    D3DSURFACE_DESC colour{};
+    ASSERT_EQ(ReflectionSurface->GetDesc(&colour), D3D_OK);
+    EXPECT_EQ(colour.Width, 256u) << "the target in use is the last one made";
+
+    // Switched off (a device without bump mapping after a reset): the old target goes as well.
+    checks_.CreateReflectionTarget(dev_, false, 512);
+    EXPECT_FALSE(ReflectionTargetReady);
+    EXPECT_EQ(ReflectionTexture, nullptr);
+    EXPECT_EQ(D3D8LiveDefaultPoolObjects(dev_), 0u);
+    D3DPRESENT_PARAMETERS p = WindowedParams(nullptr, 800, 600);
+    EXPECT_EQ(dev_->Reset(&p), D3D_OK);
+}
+
 TEST_F(ProbeTest, ModeListFromTheFirstAdapter) {
     D3D8RecordingDesktop = TD3D8RecordingDesktop{1024, 768, D3DFMT_X8R8G8B8, true};
     DesktopWidth = 1024;
@@ -122,11 +167,48 @@ TEST_F(AppTest, StoppingAndFreeingWithoutAMusicEngineIsSafe) {
     EXPECT_EQ(MusicEngine, nullptr);
 }
 
+// Two seconds of a pattern that tells the slots apart, as 44.1 kHz stereo.
+std::vector<std::int16_t> Tone(int tag) {
+    std::vector<std::int16_t> p(2 * 88200);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i] = static_cast<std::int16_t>(tag * 1000 + static_cast<int>(i % 200) + 1);
+    return p;
+}
+
+// Every slot the program plays sounds in (the menu's, the bank's, the game's: 1 to
+// SoundCount + 1) and the menu music slot stop, on the engine's own mixer: the slots beyond are
+// not the program's and keep playing until the engine itself goes.
 TEST_F(AppTest, MusicEngineIsStoppedAndFreed) {
+    DirectSoundSetBackend(TAudioBackend::Pull);
     MusicEngine = new TQDMusicEngine;
-    SoundCount = 2;
-    StopAndFreeMusic();  // the engine was never started: every stop is refused, nothing breaks
+    ASSERT_EQ(MusicEngine->Init(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO), S_OK);
+    SoundCount = 3;
+    const int slots = SoundCount + 3;
+    for (int slot = 1; slot <= slots; ++slot) {
+        vcl::TMemoryStream wave(mkdata::MakeWave(Tone(slot), 2, 44100));
+        ASSERT_EQ(MusicEngine->SetSound(wave, wave.Size(), slot, false), S_OK) << slot;
+        ASSERT_EQ(MusicEngine->PlaySound(DMUS_SEGF_SECONDARY | DMUS_SEGF_DEFAULT, slot, nullptr), S_OK) << slot;
+    }
+    for (int slot = 1; slot <= 2; ++slot) {
+        vcl::TMemoryStream ogg(mkdata::EncodeOggVorbis(Tone(10 + slot), 2, 44100));
+        ASSERT_EQ(MusicEngine->SetOgg(ogg, ogg.Size(), slot), S_OK) << slot;
+        ASSERT_EQ(MusicEngine->PlayOgg(slot), S_OK) << slot;
+    }
+    std::vector<std::int16_t> mix(2 * 441);
+    ASSERT_EQ(MusicEngine->Performance->PullMix(mix.data(), 441), S_OK);
+
+    StopMusicAndSounds();
+    for (int slot = 1; slot <= slots; ++slot)
+        EXPECT_EQ(MusicEngine->IsSoundPlaying(slot), slot > SoundCount + 1) << "sound slot " << slot;
+    EXPECT_FALSE(MusicEngine->IsOggPlaying(1));
+    EXPECT_TRUE(MusicEngine->IsOggPlaying(2));
+
+    // Freed with its device: nothing is mixed any more.
+    const auto performance = MusicEngine->Performance;
+    StopAndFreeMusic();
     EXPECT_EQ(MusicEngine, nullptr);
+    EXPECT_TRUE(FAILED(performance->PullMix(mix.data(), 441)));
+    DirectSoundSetBackend(TAudioBackend::Device);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The game program itself, started on a copy of the demo data: the start-up checks that end it
 // before any window exists, and the list of level sets.
 #include "AppFixture.h"
+#include "GameProcess.h"
 
 #include "Project1.h"
 #include "u_CheckSystem.h"
@@ -29,96 +30,15 @@
 #include <fstream>
 #include <sstream>
 
+using testing_support::GameProcess;
+using testing_support::RunResult;
+using testing_support::RunGame;
 using testing_support::TempDir;
+using testing_support::WaitForWindow;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally in time
-    std::string err;
-};
-
-// A game process started with the environment of the tests plus its own data and runtime
-// folders; standard error goes to a file in the runtime folder.
-class GameProcess {
-public:
-    GameProcess(const std::string& data, const std::string& runtime, const std::string& name = "stderr") {
-        const std::string game = testing_support::BinDir() + "/cairnfall";
-        errPath_ = runtime + "/" + name + ".txt";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("CAIRNFALL_DATA", data.c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            ::setenv("CAIRNFALL_HEADLESS", "1", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (!std::freopen(errPath_.c_str(), "w", stderr))
-                ::_exit(127);
-            char* argv[] = {const_cast<char*>(game.c_str()), nullptr};
-            ::execv(game.c_str(), argv);
-            ::_exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Waits at most `seconds` for the end of the process.
-    RunResult Wait(int seconds = 60) {
-        RunResult r;
-        int status = 0;
-        for (int waited = 0; waited < seconds * 20 && !exited_; ++waited) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            } else {
-                ::usleep(50000);
-            }
-        }
-        std::ifstream in(errPath_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        r.err = ss.str();
-        return r;
-    }
-    bool Running() {
-        int status = 0;
-        return !exited_ && ::waitpid(pid_, &status, WNOHANG) == 0;
-    }
-    // A request to close the program, as the desktop sends one (SDL turns it into a close).
-    void RequestClose() { ::kill(pid_, SIGTERM); }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    std::string errPath_;
-};
-
-RunResult RunGame(const std::string& data, const std::string& runtime) {
-    GameProcess p(data, runtime);
-    return p.Wait();
-}
-
-// The client size of the game's window, once it is shown (0 x 0 when none appears in time).
-std::pair<int, int> WaitForWindow(GameProcess& game, int seconds = 30) {
-    for (int i = 0; i < seconds * 10 && game.Running(); ++i) {
-        FILE* f = ::popen("xwininfo -name Cairnfall 2>/dev/null", "r");
-        std::string out;
-        char buf[256];
-        while (f && std::fgets(buf, sizeof buf, f))
-            out += buf;
-        if (f)
-            ::pclose(f);
-        const auto w = out.find("Width: "), h = out.find("Height: ");
-        if (w != std::string::npos && h != std::string::npos)
-            return {std::atoi(out.c_str() + w + 7), std::atoi(out.c_str() + h + 8)};
-        ::usleep(100000);
-    }
-    return {0, 0};
-}
 
 // A copy of the shipped demo data with one level-set folder, in a fresh folder.
 class GameRun : public ::testing::Test {
@@ -149,6 +69,64 @@ TEST_F(GameRun, MissingListedFileEndsTheProgram) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("some files are missing!   "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Program terminates..."), std::string::npos) << r.err;
+    // The log names the file to restore.
+    EXPECT_NE(r.err.find("missing file: DEFRESO.TXT"), std::string::npos) << r.err;
+}
+
+// Without a usable display the game says so and ends, instead of running where no one sees it;
+// the off-screen driver is used only when asked for by name. The data lacks a listed file, so a
+// start that gets past the display ends at the file check.
+TEST_F(GameRun, AStartWithoutADisplaySaysSoAndEnds) {
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> environment;
+        const char* says;
+        bool displayRefused;
+    } cases[] = {
+        {"no display at all", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "neither DISPLAY nor WAYLAND_DISPLAY is set", true},
+        {"a display without a server", {{"DISPLAY", ":579"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         "the display :579 cannot be opened", true},
+        {"the off-screen driver asked for", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}},
+         "some files are missing!", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = RunGame(Data(), Runtime(), c.environment);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("No usable display was found") != std::string::npos, c.displayRefused) << r.err;
+        if (c.displayRefused) {
+            EXPECT_EQ(r.err.find("some files are missing"), std::string::npos) << "nothing after the display check ran";
+        }
+    }
+}
+
+TEST_F(GameRun, MissingDataFolderIsNamed) {
+    const std::string gone = Data() + "-gone";
+    const RunResult r = RunGame(gone, Runtime());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The data folder " + gone + " does not exist."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("LEVELS"), std::string::npos) << "the folder that is missing is the data folder" << r.err;
+}
+
+// What killed saves of an earlier run left is gone once the program has started (it ends here
+// at the file check, which comes after the clean-up); the files themselves stay.
+TEST_F(GameRun, TemporaryFilesOfInterruptedSavesGoAtStart) {
+    fs::create_directories(Data() + "/LEVELS/SET1/HISCORE");
+    const std::string stale[] = {"/.FIRSTINT.CFG.tmp-4711", "/.CAIRNFALL.CFG.tmp-Qx81bN2mZ0aa",
+                                 "/LEVELS/SET1/HISCORE/.3.REC.tmp-77Ab"};
+    for (const auto& name : stale)
+        std::ofstream(Data() + name) << "half a file";
+    std::ofstream(Data() + "/LEVELS/SET1/HISCORE/3.REC") << "a record";
+    fs::remove(Data() + "/DEFRESO.TXT");
+    const RunResult r = RunGame(Data(), Runtime());
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(Data() + name)) << name;
+    EXPECT_TRUE(fs::exists(Data() + "/LEVELS/SET1/HISCORE/3.REC"));
+    EXPECT_TRUE(fs::exists(Data() + "/FILELIST.TXT"));
 }
 
 TEST_F(GameRun, MissingLevelFolderEndsTheProgram) {
@@ -190,25 +168,39 @@ TEST_F(WindowRun, StartsInTheModeOfTheSettingsFileAndEndsOnACloseRequest) {
         WriteSettingsFile(Data(), code);
         const std::string before = ReadAll(Data() + "/FIRSTINT.CFG");
         GameProcess game(Data(), Runtime());
-        EXPECT_EQ(WaitForWindow(game), size) << code;
+        EXPECT_EQ(WaitForWindow(game), size) << code << game.ErrorOutput();
         game.RequestClose();
         const RunResult r = game.Wait();
         EXPECT_EQ(r.status, 0) << code << r.err;
-        // Loading has not finished (nothing loads yet): the settings stay as they were.
+        // Closed during loading nothing is written; closed after it the exit writes back the
+        // values it read. Either way the file is as it was.
         EXPECT_EQ(ReadAll(Data() + "/FIRSTINT.CFG"), before) << code;
     }
 }
 
 TEST_F(WindowRun, SecondStartWhileTheFirstRuns) {
     GameProcess first(Data(), Runtime(), "first");
-    ASSERT_EQ(WaitForWindow(first), (std::pair<int, int>{800, 600}));
+    ASSERT_EQ(WaitForWindow(first), (std::pair<int, int>{800, 600})) << first.ErrorOutput();
     const RunResult second = RunGame(Data(), Runtime());
     EXPECT_EQ(second.status, 0);
     EXPECT_NE(second.err.find("You can\xC2\xB4t run multiple instances!"), std::string::npos) << second.err;
     EXPECT_TRUE(first.Running()) << "the first instance is left alone";
     first.RequestClose();
     EXPECT_EQ(first.Wait().status, 0);
-    EXPECT_FALSE(fs::exists(Data() + "/FIRSTINT.CFG")) << "no settings written before loading finished";
+    // Closed during loading, no settings are written; closed once it has finished, the exit
+    // writes those of this first start: the window it ran in, English.
+    if (fs::exists(Data() + "/FIRSTINT.CFG")) {
+        const std::string bytes = ReadAll(Data() + "/FIRSTINT.CFG");
+        vcl::TMemoryStream plain(vcl::Bytes(bytes.begin(), bytes.end()));
+        TEncrypt cipher;
+        cipher.DecipherStream(plain, TEncrypt::kDecipher,
+                              cipher.KeyFromName("FIRSTINT.CFG", CAIRNFALL_CIPHER_KEY, false), false);
+        vcl::TStringList lines;
+        lines.SetText(std::string(reinterpret_cast<const char*>(plain.Memory()), plain.Size()));
+        ASSERT_EQ(lines.Count(), 14);
+        EXPECT_EQ(lines[0], "9908000600");
+        EXPECT_EQ(lines[1], "0");
+    }
 }
 
 TEST_F(AppTest, LevelSetsAreTheFoldersInUpperCaseSorted) {

@@ -3,12 +3,20 @@
 #include "AppFixture.h"
 
 #include "Project1.h"
+#include "u_MainGame.h"
+#include "u_MainGame_round.h"
+#include "u_MainGame_tutorial.h"
 #include "qd_engine.h"
 #include "u_Cursor.h"
 #include "u_Effects.h"
+#include "u_Menu.h"
+#include "u_MenuText.h"
 #include "u_surface.h"
 
 #include "sky/SkyTestSupport.h"
+
+#include "d3d8/d3d8test.h"
+#include "win32/win32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +30,13 @@ struct Vertex {
     float u, v;
 };
 
+// Corner i (top-left, top-right, bottom-left, bottom-right) of the first quad of a sprite draw.
+// Sprites draw each quad as two triangles: top-left, top-right, bottom-left, then bottom-left,
+// top-right, bottom-right.
 Vertex QuadVertex(const D3D8RecordedDraw& d, int i) {
+    static const int listed[4] = {0, 1, 2, 5};
     Vertex v;
-    std::memcpy(&v, d.Vertices.data() + i * sizeof(Vertex), sizeof v);
+    std::memcpy(&v, d.Vertices.data() + listed[i] * sizeof(Vertex), sizeof v);
     return v;
 }
 
@@ -78,7 +90,11 @@ TEST_F(WiringTest, TheTransitionsDrawWithTheEnginesSpriteEngine) {
     const D3D8RecordedDraw& still = Draws()[0];
     const D3D8RecordedDraw& turning = Draws()[1];
     ASSERT_EQ(still.Stride, sizeof(Vertex));
-    ASSERT_GE(turning.Vertices.size(), 4 * sizeof(Vertex));
+    for (const D3D8RecordedDraw* d : {&still, &turning}) {
+        EXPECT_EQ(d->Type, D3DPT_TRIANGLELIST);
+        ASSERT_EQ(d->PrimitiveCount, 2u) << "one quad each";
+        ASSERT_EQ(d->Vertices.size(), 6 * sizeof(Vertex));
+    }
     EXPECT_EQ(still.Textures[0], next.Texture);
     EXPECT_EQ(turning.Textures[0], background.Texture);
     // The new picture covers the screen (corners moved by the sprite's half pixel).
@@ -131,7 +147,7 @@ TEST_F(WiringTest, TheCursorDrawsWithTheEnginesSpriteEngine) {
     auto drawn = [&](D3DCOLOR& color) -> std::vector<float> {
         EXPECT_EQ(Draws().size(), 1u);
         if (Draws().size() != 1 || Draws()[0].Stride != sizeof(Vertex) ||
-            Draws()[0].Vertices.size() < 4 * sizeof(Vertex))
+            Draws()[0].Vertices.size() != 6 * sizeof(Vertex))
             return {};
         EXPECT_EQ(Draws()[0].Textures[0], picture.Texture);
         float l = 1e9f, top = 1e9f, r = -1e9f, b = -1e9f;
@@ -187,6 +203,71 @@ TEST_F(WiringTest, TheDispatcherReadsTheEnginesFrameClock) {
     EXPECT_TRUE(SlowFrame);
 }
 
+// The play states' heads-up step, big hint and tutorial are the game's own, laid out by the menu;
+// the level load and the round reset start a script on an empty socket.
+TEST_F(WiringTest, TheHeadsUpTextsBigHintAndTutorialAreTheGamesOwn) {
+    TMenu menu;
+    Menu = &menu;
+    BindGameServices();
+    CurrentLevel = -3;
+    LevelTitle = "SPACE AND TAB";
+    PreviewCount = 2;
+    PlaySceneServices.UpdateHudTexts(1);
+    EXPECT_EQ(MenuItems[6].Text, "TUTORIAL: SPACE AND TAB");
+    EXPECT_EQ(MenuItems[2].Y, 68 * 2 + 32);
+    EXPECT_EQ(ItemCount, 9);
+
+    TutorialScript = vcl::TStringList{"0;-257;0;0;4;0;0;0;1;"};
+    TowerHeight = 6.0f;
+    MainGameServices.ApplyTutorialStep(0);
+    EXPECT_FLOAT_EQ(HeightGoal, 4.0f);
+    EXPECT_FALSE(RotateAllowed);
+
+    BigHintNumber = 0;
+    EXPECT_FALSE(PlaySceneServices.LoadBigHint());
+    BigHintNumber = 9;  // no such hint in this folder
+    EXPECT_FALSE(PlaySceneServices.LoadBigHint());
+    EXPECT_EQ(BigHintNumber, -1);
+
+    TutorialScript.Clear();
+    TowerHeight = HeightGoal = 0.0f;
+    BigHintNumber = 0;
+    PlaySceneServices = TPlaySceneServices{};
+    PlayServices = TPlayServices{};
+    MainGameServices = TMainGameServices{};
+    Menu = nullptr;
+}
+
+// Game states 0 and 1, 10 and 250 run the menu's loading, menu and exit frames; the exit
+// frame's end of the sequence ends the program with status 0.
+TEST_F(WiringTest, TheMenuRunsLoadingTheMenuAndTheExitSequence) {
+    TMenu menu;
+    Menu = &menu;
+    GameState = gsFirstLoadingFrame;
+    GameFrame();
+    EXPECT_EQ(GameState, gsLoading);
+    EXPECT_EQ(LoadingStep, 1);
+    GameFrame();
+    EXPECT_EQ(LoadingStep, 2);
+
+    GameState = gsMenu;
+    MouseState.LeftClicked = true;
+    GameFrame();
+    EXPECT_FALSE(MouseState.LeftClicked) << "the menu frame took the click";
+
+    GameState = gsExitShow;
+    ExitPicturesLeft = 0;
+    SlideDeadline = NowTicks;
+    try {
+        GameFrame();
+        ADD_FAILURE() << "the program went on";
+    } catch (const ProcessEnded& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_TRUE(ExitRequested);
+    Menu = nullptr;
+}
+
 // The screen-mode code and the multisample probe reach the device the engine has chosen, and
 // nothing when the choice lies outside its table.
 TEST_F(WiringTest, OnlyAChosenDeviceInsideTheTableIsTouched) {
@@ -223,6 +304,144 @@ TEST_F(WiringTest, OnlyAChosenDeviceInsideTheTableIsTouched) {
         checks.CheckMultiSampleTypes();
         EXPECT_EQ(MultiSampleCaps.Fullscreen[4], !r.reached);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The screen-mode switch of the settings on the engine itself, on a device whose reset always
+// fails: the player is told once that no mode works, and the program ends.
+class ScreenModeOnTheEngine : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        win32::ResetForTests();
+        win32::SetOffscreenWindows(true);
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{1280, 1024, D3DFMT_X8R8G8B8, true};
+        win32::SetMessageBoxSink([this](const std::string& text, const std::string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        DesktopWidth = 1280;
+        DesktopHeight = 1024;
+        DesktopDepth = 32;
+        DisplaySettings.DesignWidth = 800;
+        DisplaySettings.DesignHeight = 600;
+        engine_.Width = 800;
+        engine_.Height = 600;
+        engine_.BitDepth = 32;
+        engine_.MinStencilBits = 4;
+        ASSERT_EQ(engine_.Start(), S_OK);
+        Engine = &engine_;
+        CheckSystem = &checks_;
+        BindSystemServices();
+        BindEngineServices();
+        AppServices.EndProcess = [](int status) { throw ProcessEnded{status}; };
+    }
+    void TearDown() override {
+        if (held_)
+            held_->Release();
+        engine_.CleanupEnvironment();
+        Engine = nullptr;
+        CheckSystem = nullptr;
+        EffectsServices = TEffectsServices{};
+        CursorServices = TCursorServices{};
+        D3D8RecordingDesktop = TD3D8RecordingDesktop{};
+        win32::ResetForTests();
+        AppTest::TearDown();
+    }
+    // A default-pool buffer the device keeps: from now on every reset is refused.
+    void EveryResetFails() {
+        ASSERT_EQ(engine_.Device->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY, 0x144, D3DPOOL_DEFAULT, &held_),
+                  D3D_OK);
+    }
+    int NoModeBoxes() const {
+        return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.rfind("No valid screen-resolution", 0) == 0;
+        }));
+    }
+
+    std::vector<std::string> boxes;
+    TQDEngine engine_;
+    TCheckSystem checks_;
+    TMenu menu_;
+    IDirect3DVertexBuffer8* held_ = nullptr;
+};
+
+TEST_F(ScreenModeOnTheEngine, AModeThatWorksIsTakenWithoutAMessage) {
+    EXPECT_NO_THROW(menu_.ApplyScreenMode("32102407682", false));
+    EXPECT_EQ(engine_.Width, 1024u);
+    EXPECT_TRUE(engine_.Fullscreen);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ScreenModeOnTheEngine, NoModeWorksAnyMoreIsToldOnce) {
+    const struct {
+        const char* what;
+        const char* code;
+        bool atStart;
+        std::uint8_t level, edit;
+    } rows[] = {
+        {"another mode from the setup page", "32102407682", false, 0, 0},
+        {"the same mode with a new anti-aliasing level", "9908000600", false, 0, 4},
+        {"the saved level at start", "", true, 4, 4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        boxes.clear();
+        if (held_) {
+            held_->Release();
+            held_ = nullptr;
+        }
+        engine_.CleanupEnvironment();
+        engine_.DeviceGaveUp = false;
+        engine_.QuitRequested = false;
+        engine_.Width = 800;
+        engine_.Height = 600;
+        engine_.Fullscreen = false;
+        ASSERT_EQ(engine_.Start(), S_OK);
+        EveryResetFails();
+        MultiSampleCaps.AntiAliasLevel = r.level;
+        MultiSampleCaps.EditLevel = r.edit;
+        EXPECT_THROW(menu_.ApplyScreenMode(r.code, r.atStart), ProcessEnded);
+        EXPECT_EQ(NoModeBoxes(), 1);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(engine_.DeviceGaveUp);
+        EXPECT_EQ(engine_.Width, 800u) << "the failing mode is never what the settings see";
+    }
+}
+
+// The menu's pages are built, hinted and clicked through the menu's services, and their actions
+// reach the game's own level stepping.
+TEST_F(WiringTest, ThePagesAreBuiltAndTheirActionsReachTheGame) {
+    TMenu menu;
+    TMenuText pages;
+    Menu = &menu;
+    MenuText = &pages;
+    Language = lgEnglish;
+    CurrentPage = pgQuitQuestion;
+    MenuServices.BuildPage(false);
+    EXPECT_EQ(MenuItems[1].Text, "REALLY QUIT?");
+    EXPECT_EQ(MenuItems[2].Text, "YES");
+    MenuServices.HandleItemClick(2);
+    EXPECT_TRUE(ExitRequested) << "YES without exit pictures ends the program";
+
+    FirstLevel = 1;
+    LastLevel = 3;
+    CurrentLevel = 2;
+    CurrentPage = pgMain;
+    MenuServices.HandleItemClick(13);
+    EXPECT_EQ(CurrentLevel, 3) << "the next level, as the game steps it";
+    MenuServices.HandleItemClick(13);
+    EXPECT_EQ(CurrentLevel, 3) << "the set's last level stays";
+
+    MenuItems[1].Hovered = true;
+    CurrentPage = pgMain;
+    MenuServices.BuildHint();
+    EXPECT_EQ(HintLines.Texts[2], "START " + ProductName);
+    Menu = nullptr;
+    MenuText = nullptr;
 }
 
 } // namespace

@@ -9,7 +9,9 @@ struct TestWindow::Impl {
 };
 
 TestWindow::TestWindow(int width, int height) : impl_(new Impl) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    // The window layer's start: the desktop only (never the off-screen stand-in), waited for a moment
+    // when the server is busy.
+    if (!win32::EnsureVideo()) return;
     // What the window layer sets before it makes a window the graphics layer draws in.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

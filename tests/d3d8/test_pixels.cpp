@@ -2,12 +2,16 @@
 // Direct3D's rules (pipeline formulas, pixel centres, combiner arithmetic).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GLWindow.h"
 #include "d3d8/d3d8test.h"
+#include "win32/gl_context.h"
+#include "win32/win32.h"
 
 namespace {
 
@@ -409,6 +413,110 @@ TEST_F(Pixels, StencilCountsOverlapsAndWraps) {
     rect(0, 64);
     for (UINT x : {5u, 15u, 30u, 45u}) EXPECT_EQ(Pixel(x, 0) & 0xFFFFFF, 0xFFFFFFu) << x;
     EXPECT_EQ(Pixel(55, 0) & 0xFFFFFF, 0u);
+}
+
+// The wrapping increment runs from 255 to 0 (the shadow volumes count with it), the saturating
+// one stops at 255; the same at the bottom for the decrements.
+TEST_F(Pixels, StencilIncrementAndDecrementWrapOrSaturateAtTheEnds) {
+    const struct {
+        const char* what;
+        D3DSTENCILOP op;
+        DWORD start;
+        int draws;
+        int after;
+    } rows[] = {
+        {"increment from 255", D3DSTENCILOP_INCR, 255, 1, 0},
+        {"increment past 255", D3DSTENCILOP_INCR, 254, 3, 1},
+        {"saturating increment at 255", D3DSTENCILOP_INCRSAT, 255, 1, 255},
+        {"saturating increment past 255", D3DSTENCILOP_INCRSAT, 253, 4, 255},
+        {"decrement from 0", D3DSTENCILOP_DECR, 0, 1, 255},
+        {"saturating decrement at 0", D3DSTENCILOP_DECRSAT, 1, 3, 0},
+    };
+    dev_->SetRenderState(D3DRS_STENCILENABLE, 1);
+    dev_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    dev_->SetVertexShader(0x44);
+    const ShadeVertex q[4] = {{0, float(H), 0, 1, 0xFFFFFFFF}, {0, 0, 0, 1, 0xFFFFFFFF},
+                              {float(W), float(H), 0, 1, 0xFFFFFFFF}, {float(W), 0, 0, 1, 0xFFFFFFFF}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1, r.start), D3D_OK);
+        dev_->SetRenderState(D3DRS_STENCILPASS, r.op);
+        for (int i = 0; i < r.draws; ++i)
+            ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ShadeVertex)), D3D_OK);
+        const auto s = D3D8ReadStencil(dev_, 0, 0, W, H);
+        ASSERT_EQ(s.size(), size_t(W) * H);
+        EXPECT_EQ(s[0], r.after);
+        EXPECT_EQ(s[s.size() / 2 + W / 2], r.after);
+        EXPECT_EQ(s.back(), r.after);
+    }
+}
+
+// The viewport's depth range squeezes the depth of transformed geometry into it.
+TEST_F(Pixels, ViewportDepthRangeScalesTheDepth) {
+    const float zn = 1, zf = 10;
+    dev_->SetTransform(D3DTS_PROJECTION, ptr(PerspectiveFovLH(1.0f, 1.0f, zn, zf)));
+    dev_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    dev_->SetVertexShader(0x142);
+    const float mid = zf / (zf - zn) * (1 - zn / 2.0f);  // the depth of z = 2 in the full range
+    const struct {
+        float minZ, maxZ, z, depth;
+    } rows[] = {
+        {0.25f, 0.75f, zn * 1.0001f, 0.25f},
+        {0.25f, 0.75f, 2.0f, 0.25f + 0.5f * mid},
+        {0.25f, 0.75f, zf * 0.9999f, 0.75f},
+        {0.5f, 1.0f, 2.0f, 0.5f + 0.5f * mid},
+        {0.0f, 0.0f, 2.0f, 0.0f},
+        {1.0f, 1.0f, zn * 1.0001f, 1.0f},
+        {0.0f, 1.0f, 2.0f, mid},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.minZ) + ".." + std::to_string(r.maxZ) + " at z " + std::to_string(r.z));
+        const D3DVIEWPORT8 all{0, 0, W, H, 0.0f, 1.0f};
+        dev_->SetViewport(&all);
+        Clear(0xFF000000);
+        const D3DVIEWPORT8 vp{0, 0, W, H, r.minZ, r.maxZ};
+        ASSERT_EQ(dev_->SetViewport(&vp), D3D_OK);
+        const float s = r.z;
+        SceneVertex q[4] = {{-s, -s, r.z, 0xFFFFFFFF, 0, 0}, {-s, s, r.z, 0xFFFFFFFF, 0, 0},
+                            {s, -s, r.z, 0xFFFFFFFF, 0, 0}, {s, s, r.z, 0xFFFFFFFF, 0, 0}};
+        ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(SceneVertex)), D3D_OK);
+        const auto d = D3D8ReadDepth(dev_, W / 2, H / 2, 1, 1);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_NEAR(d[0], r.depth, 1e-3);
+    }
+}
+
+// Source-alpha-saturate weighs a coloured source by min(source alpha, 1 - destination alpha)
+// and its alpha by one; the destination by the inverse source alpha.
+TEST_F(Pixels, SaturatedSourceAlphaBlendOfAColouredSource) {
+    Make(D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE);
+    const int sr = 240, sg = 120, sb = 60, dr = 40, dg = 200, db = 100;
+    const struct {
+        const char* what;
+        int srcAlpha, dstAlpha;
+    } rows[] = {
+        {"source alpha the smaller", 0x40, 0x00},
+        {"room left in the destination the smaller", 0xC0, 0x80},
+        {"an opaque destination takes nothing of the source", 0x80, 0xFF},
+        {"a transparent source adds nothing", 0x00, 0x00},
+    };
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHASAT);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Clear(D3DCOLOR_ARGB(r.dstAlpha, dr, dg, db));
+        FullScreenQuad(D3DCOLOR_ARGB(r.srcAlpha, sr, sg, sb));
+        const double as = r.srcAlpha / 255.0, ad = r.dstAlpha / 255.0, f = std::min(as, 1.0 - ad);
+        auto mix = [&](int s, int d) { return s * f + d * (1.0 - as); };
+        const DWORD p = Pixel(W / 2, H / 2);
+        EXPECT_RGB_NEAR(p, mix(sr, dr), mix(sg, dg), mix(sb, db), 2);
+        EXPECT_NEAR(int(p >> 24), r.srcAlpha + r.dstAlpha * (1.0 - as), 2) << "alpha";
+    }
 }
 
 TEST_F(Pixels, BumpEnvironmentStageShiftsTheNextLookup) {
@@ -838,6 +946,53 @@ TEST(PresentTest, StretchesTheBackBufferOverTheWindowTheRightWayUp) {
     dev->Release();
     d3d->Release();
     EXPECT_EQ(t->Release(), 0u);
+}
+
+// A present waits for the presentation interval the device was made with, sleeping: one
+// refresh period since the previous present by default, none when immediate. A frame that took
+// longer than the period is not held back further.
+TEST(PresentTest, HonoursThePresentationInterval) {
+    TestWindow window(W, H);
+    ASSERT_TRUE(window.Ok());
+    win32::TFakeClock clock;
+    win32::SetClockSource(&clock);
+    const int rate = win32::GLRefreshRate(window.Handle());
+    const std::int64_t periodNs = 1000000000LL / rate;
+    const struct {
+        const char* what;
+        UINT interval;
+        int periods;
+    } rows[] = {
+        {"default", D3DPRESENT_INTERVAL_DEFAULT, 1},
+        {"one", 1, 1},
+        {"two", 2, 2},
+        {"immediate", D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS p = WindowedParams(window.Handle(), W, H);
+        p.FullScreen_PresentationInterval = r.interval;
+        IDirect3DDevice8* dev = nullptr;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.Handle(), 0, &p, &dev), D3D_OK);
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);  // the first one sets the pace
+        const std::int64_t start = clock.Nanoseconds();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const std::int64_t waited = clock.Nanoseconds() - start;
+        // Sleeps are whole milliseconds, so each wait may end up to a millisecond early.
+        EXPECT_GE(waited, 5 * (r.periods * periodNs - 1000000));
+        EXPECT_LE(waited, 5 * r.periods * periodNs);
+        // A long frame: the next present goes at once.
+        clock.AdvanceMs(200);
+        const std::int64_t before = clock.Nanoseconds();
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(clock.Nanoseconds(), before);
+        dev->Release();
+        d3d->Release();
+    }
+    win32::SetClockSource(nullptr);
 }
 
 }  // namespace

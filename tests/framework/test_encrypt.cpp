@@ -57,6 +57,8 @@ TEST(Cipher, WeightedSumsOfPaths) {
         {"ab", 197}, {"AB", 197}, {"FIRSTINT.CFG", 5576}, {"firstint.cfg", 5576}, {".\\FIRSTINT.CFG", 7568},
         {"GRAPHICS\\DEFAULT.K7G", 14904}, {"GRAPHICS/DEFAULT.K7G", 14499}, {"SOUNDS\\S0.K7V", 6449},
         {"SOUNDS\\\\S0.K7V", 7578}, {"", 0},
+        // The fold ends at both letters of the alphabet's ends, and not one byte beyond.
+        {"z", 90}, {"Z", 90}, {"a", 65}, {"zZ", 270}, {"levels\\zz.lvl", 7116}, {"{", 123}, {"`", 96},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WeightedSum(c.name), c.sum) << c.name;

@@ -177,6 +177,8 @@ protected:
         clock = 100000;
         vcl::SetRandSeed(20261226u);
         TMainGame::CreatePhysicsWorld();
+        // The loading sequence reads the tile footprints once, for the tangram levels.
+        ASSERT_TRUE(TMainGame::LoadTileFootprints());
     }
 
     void TearDown() override {
@@ -194,6 +196,7 @@ protected:
             t->ReleaseTexture();
         PreviewTexture = SmallOverlayTexture = LargeOverlayTexture = NextBackgroundTexture = ParticleTexture = nullptr;
         ResetRoundGlobals();
+        TileFootprints.fill(TTileFootprint{});
         GameTest::TearDown();
         Cipher = nullptr;
     }
@@ -227,9 +230,9 @@ protected:
         TMainGame::LoadHiscores();
     }
 
-    void WriteTestLevel(int level, const mkdata::LevelSpec& spec) {
+    void WriteTestLevel(int level, const mkdata::LevelSpec& values) {
         gametest::WriteList(dir, "LEVELS\\" + std::string(kTestSet) + "\\" + std::to_string(level) + ".LVL", kDataKey,
-                            mkdata::WriteLevelLines(spec));
+                            mkdata::WriteLevelLines(values));
     }
 
     // Loads the current level in full with its meshes and pictures, as a game's start and its
@@ -355,9 +358,11 @@ protected:
 
     // ---- bodies a test places itself ----
 
-    // A placed stone of the kind at the matrix, at rest, stepped by nothing (no event).
+    // A placed stone of the kind at the matrix, at rest; no force moves it (no event), and only
+    // the test's own speeds are read from it.
     TZRBody* PlaceBody(int slot, std::uint8_t kind, const D3DMATRIX& m) {
         auto* b = new TZRBody(PhysicsWorld->GetHandle(), StoneCollisions[kind]->GetHandle());
+        b->SetMassMatrix(1.0f, 1.0f, 1.0f, 1.0f);
         b->SetMatrix(m);
         b->SetVelocity(D3DXVECTOR3(0, 0, 0));
         delete StoneBodies[static_cast<std::size_t>(slot)];

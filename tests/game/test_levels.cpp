@@ -523,12 +523,12 @@ TEST_F(LevelFile, TutorialScriptBesideTheLevel) {
     const mkdata::LevelSpec spec = DistinctLevel({1, 1, 0, 0, 0, 0, 0}, 6);
     CurrentLevel = -2;
     WriteLevel(dir, -2, spec);
-    WriteList(dir, "LEVELS\\SET\\-2.TUT", kTestKey, vcl::TStringList{"STEP ONE", "STEP TWO"});
+    WriteList(dir, "LEVELS\\SET\\-2.TUT", kTestKey, vcl::TStringList{"0;999;0;0;0;0;0;0;0;", "1;-257;0;0;2;0;0;0;1;"});
     ASSERT_TRUE(TMainGame::LoadLevel(1));
     EXPECT_TRUE(TutorialActive);
     EXPECT_TRUE(TutorialPresent);
     EXPECT_EQ(TutorialStep, 0);
-    EXPECT_EQ(TutorialScript, (vcl::TStringList{"STEP ONE", "STEP TWO"}));
+    EXPECT_EQ(TutorialScript, (vcl::TStringList{"0;999;0;0;0;0;0;0;0;", "1;-257;0;0;2;0;0;0;1;"}));
     EXPECT_EQ(log.tutorialSteps, std::vector<int>{0});
 
     CurrentLevel = 3;

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int W = 800, H = 600;
 constexpr const char* kDemoSet = "MAIN";
+constexpr int kGrandHall = 13;  // every pass at once
 constexpr float kGroundY = -1.0f;  // the demo ground's top
 
 int R(DWORD c) { return (c >> 16) & 0xFF; }
@@ -280,7 +281,7 @@ TEST_F(PlayPixels, TheComicTowerOutlinesItsStones) {
 }
 
 TEST_F(PlayPixels, TheGrandHallShowsTheReflectionTheRecordTowerAndEveryOtherPass) {
-    Start(kDemoSet, 6);
+    Start(kDemoSet, kGrandHall);
     rig_.BuildTower(8);
     Settle(200);
     ASSERT_TRUE(ReflectionOn && ComicLook && AddOnCount > 0);
@@ -314,7 +315,7 @@ TEST_F(PlayPixels, TheGrandHallShowsTheReflectionTheRecordTowerAndEveryOtherPass
 }
 
 TEST_F(PlayPixels, TheReflectionIsSampledTheRightWayUp) {
-    Start(kDemoSet, 6);
+    Start(kDemoSet, kGrandHall);
     rig_.BuildTower(1);
     Settle(200);
     IDirect3DDevice8* d = rig_.Device();

@@ -294,18 +294,26 @@ TEST_F(TowerDisplays, AtRadius140TheSparksAreHalfTransparentAndLargestAddedToThe
                 colours.push_back(c);
             }
         }
-        ASSERT_EQ(corners.size(), 4u * 30) << "30 sparks";
+        // 30 sparks, each a quad of 4 corners (a strip) or 6 (two triangles of a batch).
+        ASSERT_TRUE(corners.size() == 4u * 30 || corners.size() == 6u * 30) << corners.size() << " corners";
+        const std::size_t k = corners.size() / 30;
         const float size = std::nearbyint(128.0f * scale);
         double cx = 0, cy = 0;
         for (std::size_t s = 0; s < 30; ++s) {
-            const float w = corners[4 * s + 3][0] - corners[4 * s][0];
-            const float h = corners[4 * s + 3][1] - corners[4 * s][1];
-            EXPECT_NEAR(w, size, 1e-3f);
-            EXPECT_NEAR(h, size, 1e-3f);
-            cx += corners[4 * s][0] + 0.5 + w / 2;
-            cy += corners[4 * s][1] + 0.5 + h / 2;
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (std::size_t v = k * s; v < k * (s + 1); ++v) {
+                x0 = std::min(x0, corners[v][0]);
+                y0 = std::min(y0, corners[v][1]);
+                x1 = std::max(x1, corners[v][0]);
+                y1 = std::max(y1, corners[v][1]);
+                EXPECT_EQ(colours[v], colours[k * s]) << "one colour per spark";
+            }
+            EXPECT_NEAR(x1 - x0, size, 1e-3f);
+            EXPECT_NEAR(y1 - y0, size, 1e-3f);
+            cx += x0 + 0.5 + (x1 - x0) / 2;
+            cy += y0 + 0.5 + (y1 - y0) / 2;
             const DWORD want[3] = {0x80FF0000u, 0x8000FF00u, 0x803232FFu};
-            EXPECT_EQ(colours[4 * s], want[s % 3]) << "spark " << s;
+            EXPECT_EQ(colours[k * s], want[s % 3]) << "spark " << s;
         }
         // The ring stays centred on the screen at any resolution.
         EXPECT_NEAR(cx / 30, 400.0 * scale, 1.0);

@@ -10,25 +10,46 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
 LRESULT PlainProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(h, msg, w, l); }
 
-// Lets the X server and the event pump catch up.
-void Pump(int rounds = 30) {
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-        SDL_Delay(10);
+void Drain() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+// Dispatches what arrives until `done` holds, then once more: the X server sends the events it
+// made before it answers a query, so once a query shows the new state its events are in. A
+// loaded machine may take a while; 20 s is the bound for a server that never gets there.
+bool PumpUntil(const std::function<bool()>& done) {
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        Drain();
+        if (done()) {
+            Drain();
+            return true;
+        }
+        if (SDL_GetTicks() - start > 20000) return false;
+        SDL_Delay(5);
     }
+}
+
+// Where the pointer is, in screen pixels (a query the server answers after every earlier request).
+bool PointerAt(int x, int y) {
+    POINT p{};
+    return GetCursorPos(&p) && p.x == x && p.y == y;
 }
 
 } // namespace
 
 TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) {
     win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo()) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     WNDCLASSA wc;
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "Cursor";
@@ -48,8 +69,7 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     scene.Height = 240;
     ASSERT_TRUE(GetClientRect(h, &scene.ClientRect));
     SDL_RaiseWindow(h->sdl);
-    Pump();
-    ASSERT_EQ(SDL_GetKeyboardFocus(), h->sdl);
+    ASSERT_TRUE(PumpUntil([&] { return SDL_GetKeyboardFocus() == h->sdl; }));
 
     TQDInputEngine input(h);
     ASSERT_TRUE(input.Ready);
@@ -60,20 +80,18 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     // In the window, then a push by hand to beyond its right edge with a button held (the
     // window keeps the mouse then, so SDL goes on reporting motion outside it).
     SDL_WarpMouseInWindow(h->sdl, 300, 120);
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return PointerAt(origin.x + 300, origin.y + 120); }));
     ASSERT_EQ(SDL_CaptureMouse(SDL_TRUE), 0);
-    Pump();
+    Drain();
     input.Update();
     ASSERT_TRUE(SetCursorPos(origin.x + 330, origin.y + 120));
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return PointerAt(origin.x + 330, origin.y + 120); }));
     input.Update();
 
     cursor.ConfineToWindow();
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return PointerAt(origin.x + 160, origin.y + 120); }))
+        << "the pointer goes back to the middle of the window";
     POINT p{};
-    ASSERT_TRUE(GetCursorPos(&p));
-    EXPECT_EQ(p.x, origin.x + 160);
-    EXPECT_EQ(p.y, origin.y + 120);
     ASSERT_EQ(input.Update(), DI_OK);
     EXPECT_EQ(input.MouseDX(), 0.0f) << "the jump back to the middle is not movement";
     EXPECT_EQ(input.MouseDY(), 0.0f);
@@ -81,9 +99,9 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
 
     // Inside the window the pointer is left where it is.
     ASSERT_TRUE(SetCursorPos(origin.x + 319, origin.y + 239));
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return PointerAt(origin.x + 319, origin.y + 239); }));
     cursor.ConfineToWindow();
-    Pump();
+    Drain();
     ASSERT_TRUE(GetCursorPos(&p));
     EXPECT_EQ(p.x, origin.x + 319);
     EXPECT_EQ(p.y, origin.y + 239);
@@ -91,9 +109,9 @@ TEST(CursorOnDisplay, PointerLeavingTheWindowIsWarpedBackWithoutMovingTheStone) 
     // In full screen the pointer is never moved.
     scene.Fullscreen = true;
     ASSERT_TRUE(SetCursorPos(origin.x + 400, origin.y + 120));
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return PointerAt(origin.x + 400, origin.y + 120); }));
     cursor.ConfineToWindow();
-    Pump();
+    Drain();
     ASSERT_TRUE(GetCursorPos(&p));
     EXPECT_EQ(p.x, origin.x + 400);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -234,4 +235,72 @@ TEST_F(InputEngine, PointerPlacedByTheProgramIsNotMovement) {
     DInputFeedEvent(motionTo(320, 240, -1, 0));  // back on the spot by hand: counts again
     input.Update();
     EXPECT_EQ(input.MouseDX(), -1.0f);
+}
+
+namespace {
+
+// A device whose answers a test writes down: each read takes the next answer in turn (a
+// successful one delivers every byte as `fill`, a failed one all zero); Acquire gives `acquire`.
+class ScriptedDevice : public IDirectInputDevice8 {
+public:
+    std::vector<HRESULT> reads;
+    HRESULT acquire = DI_OK;
+    BYTE fill = 0x80;
+    int readCount = 0;
+
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetCapabilities(DIDEVCAPS*) override { return DI_OK; }
+    HRESULT SetDataFormat(const DIDATAFORMAT*) override { return DI_OK; }
+    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DI_OK; }
+    HRESULT Acquire() override { return acquire; }
+    HRESULT Unacquire() override { return DI_OK; }
+    HRESULT GetDeviceState(DWORD size, void* data) override {
+        const HRESULT hr = static_cast<std::size_t>(readCount) < reads.size() ? reads[readCount] : DI_OK;
+        ++readCount;
+        std::memset(data, SUCCEEDED(hr) ? fill : 0, size);
+        return hr;
+    }
+};
+
+} // namespace
+
+// A keyboard that lost its acquisition ends the read when it cannot be acquired again or
+// cannot be read once it is: the mouse is not read in that frame and counts as unmoved.
+TEST_F(InputEngine, AKeyboardThatCannotBeReadAgainEndsTheUpdate) {
+    const struct {
+        const char* what;
+        std::vector<HRESULT> keyReads;
+        HRESULT acquire;
+        HRESULT result;
+        bool mouseRead;
+        bool keysDown;
+    } rows[] = {
+        {"lost, acquired and read again", {DIERR_INPUTLOST, DI_OK}, DI_OK, DI_OK, true, true},
+        {"lost and not acquired", {DIERR_INPUTLOST}, DIERR_OTHERAPPHASPRIO, DIERR_OTHERAPPHASPRIO, false, false},
+        {"lost, acquired, the read after fails", {DIERR_INPUTLOST, E_FAIL}, DI_OK, E_FAIL, false, false},
+        {"never acquired, acquired, lost again at once", {DIERR_NOTACQUIRED, DIERR_INPUTLOST}, DI_OK, DIERR_INPUTLOST,
+         false, false},
+        {"any other failure of the first read goes on to the mouse", {E_FAIL}, DI_OK, DI_OK, true, false},
+    };
+    TQDInputEngine input(hwnd);
+    ASSERT_TRUE(input.Ready);
+    IDirectInputDevice8* const keyboard = input.Keyboard;
+    IDirectInputDevice8* const mouse = input.Mouse;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScriptedDevice keys, pointer;
+        keys.reads = r.keyReads;
+        keys.acquire = r.acquire;
+        pointer.fill = 0;
+        input.Keyboard = &keys;
+        input.Mouse = &pointer;
+        input.MouseState.lX = 9;  // what the frame before read
+        EXPECT_EQ(input.Update(), r.result);
+        EXPECT_EQ(pointer.readCount, r.mouseRead ? 1 : 0);
+        EXPECT_EQ(input.KeyDown(DIK_SPACE), r.keysDown);
+        EXPECT_EQ(input.MouseDX(), 0.0f) << "no movement from an earlier frame repeats";
+    }
+    input.Keyboard = keyboard;
+    input.Mouse = mouse;
 }

@@ -93,3 +93,25 @@ TEST(DemoData, ManifestMatchesTheFilesOnDisk) {
         EXPECT_TRUE(vcl::FileExists(list[i])) << list[i];
     vcl::SetWorkingFolder(saved);
 }
+
+// Each file of the heads-up display and the tutorials is enciphered with the base key its
+// loader reads it with: the texts with the settings key, the pictures with the file key.
+TEST(DemoData, HudAndTutorialFilesCarryTheKeysTheirLoadersUse) {
+    mkdata::DataSet set;
+    mkdata::AddMessagePanel(set, "");
+    mkdata::AddBigHints(set, "");
+    mkdata::AddTutorials(set, "");
+    const std::pair<const char*, mkdata::KeyKind> files[] = {
+        {"TEXTURES\\PRAX.CFG", mkdata::KeyKind::Settings},   {"TEXTURES\\PRAX.K7P", mkdata::KeyKind::File},
+        {"INFOS\\BIGHINTS\\1.TXT", mkdata::KeyKind::Settings}, {"INFOS\\BIGHINTS\\1.K7G", mkdata::KeyKind::File},
+        {"INFOS\\BIGHINTS\\2-0.K7G", mkdata::KeyKind::File},  {"INFOS\\BIGHINTS\\2-1.K7G", mkdata::KeyKind::File},
+        {"INFOS\\BIGHINTS\\3.TXT", mkdata::KeyKind::Settings}, {"LEVELS\\MAIN\\-5.TUT", mkdata::KeyKind::Settings},
+        {"LEVELS\\MAIN\\0.TUT", mkdata::KeyKind::Settings},    {"LEVELS\\MAIN\\0.LVL", mkdata::KeyKind::Settings},
+    };
+    for (const auto& [spelled, key] : files) {
+        const mkdata::DataFile* f = set.Find(spelled);
+        ASSERT_NE(f, nullptr) << spelled;
+        EXPECT_EQ(f->key, key) << spelled;
+    }
+    EXPECT_EQ(set.Find("INFOS\\BIGHINTS\\3.K7G"), nullptr);  // the third hint has no picture
+}

@@ -403,6 +403,8 @@ TEST(ThreeDSReader, DamagedFilesFailTheLoad) {
         {"vertex count past the chunk's end", patched(52, 4)},
         {"face count past the chunk's end", patched(96, 2)},
         {"face index past the vertex count", patched(98, 3)},
+        {"second face index past the vertex count", patched(100, 3)},
+        {"third face index past the vertex count", patched(102, 3)},
         {"face index far out of range", patched(99, 0xFF)},
     };
     for (const Case& c : cases) {

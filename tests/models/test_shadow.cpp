@@ -7,7 +7,9 @@
 #include "u_typedefs.h"
 
 #include <cstring>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -181,6 +183,18 @@ TEST(ShadowVolume, FollowsTheModelItsVariableHoldsWithoutWritingPastItsLists) {
     TShadowVolume unprepared(other, 0);  // only mode 1 builds
     unprepared.Build(D3DXVECTOR3(0, 10, 0));
     EXPECT_EQ(unprepared.VertexCount, 0u);
+}
+
+// The volume reads the model through the variable it was given at every build, so it takes only
+// a variable, never a pointer value that dies at the end of the statement.
+TEST(ShadowVolume, TakesAVariableAndNoTemporaryPointer) {
+    using Mode = std::int32_t;
+    EXPECT_TRUE((std::is_constructible_v<TShadowVolume, TQDModel*&, Mode>));
+    EXPECT_TRUE((std::is_constructible_v<TShadowVolume, TQDModel* const&, Mode>));
+    EXPECT_FALSE((std::is_constructible_v<TShadowVolume, TQDModel*, Mode>)) << "a pointer value, as from &model";
+    EXPECT_FALSE((std::is_constructible_v<TShadowVolume, TQDModel*&&, Mode>));
+    EXPECT_FALSE((std::is_constructible_v<TShadowVolume, TQDModel* const&&, Mode>));
+    EXPECT_FALSE((std::is_constructible_v<TShadowVolume, std::nullptr_t, Mode>));
 }
 
 TEST(ShadowVolume, RenderCountsFrontFacesUpAndBackFacesDown) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace physics_test;
 
@@ -91,35 +93,100 @@ TEST(World, SocketTurnsDynamicWhenItGetsAMass) {
 }
 
 struct RampCase {
+    bool setFriction;  // false: the pair keeps the defaults (static 0.9, kinetic 0.5)
     float staticFriction, kineticFriction;
+    float push;  // starting speed down the ramp (m/s); static friction holds only below 0.1
     bool slides;
 };
 
 class Ramp : public testing::TestWithParam<RampCase> {};
 
+// A 30 degree ramp: tan 30 = 0.58 lies between the default kinetic and static friction.
 TEST_P(Ramp, FrictionDecidesWhetherAStoneSlides) {
     const RampCase c = GetParam();
     Scene scene;
     const float angle = 0.5235988f;  // 30 degrees
     auto ramp = scene.MakeBox(20, 1, 4, RotationZ(angle, 0, 5, 0), 0.0f, scene.groundMaterial->GetGroupID());
-    scene.groundMaterial->SetFriction(scene.stoneMaterial->GetGroupID(), c.staticFriction, c.kineticFriction);
+    if (c.setFriction)
+        scene.groundMaterial->SetFriction(scene.stoneMaterial->GetGroupID(), c.staticFriction, c.kineticFriction);
     // Resting on the ramp's top face.
     const float up = 0.5f + 0.25f;
     TZRBody& stone = scene.AddStone(RotationZ(angle, -std::sin(angle) * up, 5 + std::cos(angle) * up, 0));
+    stone.SetVelocity({-std::cos(angle) * c.push, -std::sin(angle) * c.push, 0});
     const D3DVECTOR start = Scene::PositionOf(stone);
     scene.Run(1.5f);
     const D3DVECTOR end = Scene::PositionOf(stone);
     const float moved = Length({end.x - start.x, end.y - start.y, end.z - start.z});
-    if (c.slides)
-        EXPECT_GT(moved, 1.5f);
+    if (c.slides)  // a pushed stone at least keeps its speed
+        EXPECT_GT(moved, std::max(1.5f, 1.5f * c.push));
     else
         EXPECT_LT(moved, 0.05f);
     ramp.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ramp,
-                         testing::Values(RampCase{0.05f, 0.05f, true}, RampCase{1.0f, 1.0f, false},
-                                         RampCase{1.0f, 0.05f, false}));  // static friction holds it
+                         testing::Values(RampCase{true, 0.05f, 0.05f, 0, true}, RampCase{true, 1.0f, 1.0f, 0, false},
+                                         RampCase{true, 1.0f, 0.05f, 0, false},  // static friction holds it
+                                         RampCase{true, 1.0f, 0.05f, 1.0f, true},  // kinetic once it moves
+                                         RampCase{false, 0, 0, 0, false},  // default static 0.9 holds it
+                                         RampCase{false, 0, 0, 1.0f, true}));  // default kinetic 0.5 lets it go
+
+struct BounceCase {
+    bool setElasticity;  // false: the pair keeps the default, 0.4
+    float elasticity;
+    float lowest, highest;  // the rebound's height over the drop's height
+};
+
+class Bounce : public testing::TestWithParam<BounceCase> {};
+
+// A stone dropped flat from 2 m rises again by about elasticity squared times that (a little less
+// with the damping on the way down and up).
+TEST_P(Bounce, ElasticityDecidesTheRebound) {
+    const BounceCase c = GetParam();
+    Scene scene;
+    if (c.setElasticity)
+        scene.groundMaterial->SetElasticity(scene.stoneMaterial->GetGroupID(), c.elasticity);
+    const float drop = 2.0f;
+    TZRBody& stone = scene.AddStone(Translation(0, 0.25f + drop, 0));
+    bool landed = false;
+    float highest = 0;
+    for (int f = 0; f < 3 * 61; ++f) {
+        scene.world.Update(1.0f / 61.0f);
+        const float height = Scene::PositionOf(stone).y - 0.25f;
+        landed = landed || height < 0.01f;
+        if (landed)
+            highest = std::max(highest, height);
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_GE(highest / drop, c.lowest);
+    EXPECT_LE(highest / drop, c.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Bounce,
+                         testing::Values(BounceCase{false, 0, 0.12f, 0.17f}, BounceCase{true, 0.4f, 0.12f, 0.17f},
+                                         BounceCase{true, 0.0f, 0.0f, 0.01f}, BounceCase{true, 0.8f, 0.5f, 0.65f}));
+
+// The default softness (0.1) gives the same contacts as setting 0.1: a stone set down a little
+// into the ground comes out along the same path, and along another one with other softness.
+TEST(World, DefaultSoftnessIsOneTenth) {
+    const auto path = [](bool set, float softness) {
+        Scene scene;
+        if (set)
+            scene.groundMaterial->SetSoftness(scene.stoneMaterial->GetGroupID(), softness);
+        TZRBody& stone = scene.AddStone(Translation(0, 0.25f - 0.03f, 0));
+        std::vector<float> heights;
+        for (int f = 0; f < 30; ++f) {
+            scene.world.Update(1.0f / 61.0f);
+            heights.push_back(Scene::PositionOf(stone).y);
+        }
+        return heights;
+    };
+    const std::vector<float> byDefault = path(false, 0);
+    EXPECT_EQ(byDefault, path(true, 0.1f));
+    EXPECT_NE(byDefault, path(true, 0.0f));
+    EXPECT_NE(byDefault, path(true, 0.2f));
+    EXPECT_GT(byDefault.back(), 0.24f);  // it has come out
+}
 
 // Which material sets the pair does not matter: (A, B) and (B, A) are one pair.
 class PairOrder : public testing::TestWithParam<bool> {};

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,56 @@ TEST_F(EngineTest, RefusedCloseKeepsTheWindow) {
     EXPECT_NE(e.Device, nullptr);
     EXPECT_EQ(calls, std::vector<std::string>{"close"});
     e.CleanupEnvironment();
+}
+
+TQDEngine* g_quitting = nullptr;
+bool g_closeSeen = false;
+void CloseThenQuitInAFrame(bool& canClose) {
+    calls.push_back("close");
+    canClose = false;  // as the game does: it ends from inside a frame
+    g_closeSeen = true;
+}
+void QuitOnceClosed() {
+    calls.push_back("frame");
+    if (g_closeSeen)
+        g_quitting->Quit();
+}
+
+// The program decides in a frame how a close request ends it, so a close request that arrives
+// while the window has no focus (or is minimised) still leads to frames and to the end, as it
+// does with focus, instead of waiting for the focus to come back.
+TEST_F(EngineTest, ACloseRequestEndsTheProgramWithOrWithoutFocus) {
+    const struct {
+        const char* what;
+        std::function<void(win32::TScriptedEvents&)> before;
+    } cases[] = {
+        {"with focus", [](win32::TScriptedEvents&) {}},
+        {"after the focus went to another window", [](win32::TScriptedEvents& s) { s.FocusLost(); }},
+        {"minimised", [](win32::TScriptedEvents& s) { s.Minimize(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQDEngine e;
+        Start(e);
+        e.OnCloseRequest = CloseThenQuitInAFrame;
+        e.OnFrame = QuitOnceClosed;
+        g_quitting = &e;
+        g_closeSeen = false;
+        win32::TScriptedEvents script(&clock);
+        script.Idle();
+        c.before(script);
+        script.Idle(2).CloseRequest().Idle(3);
+        calls.clear();
+        EXPECT_EQ(Run(e, script), 0) << "the loop ended, not the script";
+        const auto close = std::find(calls.begin(), calls.end(), "close");
+        ASSERT_NE(close, calls.end());
+        EXPECT_NE(std::find(close, calls.end(), "frame"), calls.end()) << "a frame after the close request";
+        EXPECT_EQ(calls.back(), "shutdown");
+        EXPECT_EQ(e.Device, nullptr);
+        win32::ResetForTests();
+        win32::SetClockSource(&clock);
+        win32::SetOffscreenWindows(true);
+    }
 }
 
 TEST_F(EngineTest, APauseIsNotFrameTime) {

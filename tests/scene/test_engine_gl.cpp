@@ -93,7 +93,7 @@ void Step(HWND window, UINT, std::uintptr_t, DWORD) {
     }
 }
 
-bool HaveDisplay() { return std::getenv("DISPLAY") && win32::EnsureVideo(); }
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
 TEST(EngineOnScreen, RunsSurvivesLossSwitchesModesAndEndsOnClose) {
     // The first test of the program: nothing has opened the display yet, Start does.
@@ -131,6 +131,7 @@ protected:
     void SetUp() override {
         if (!HaveDisplay())
             GTEST_SKIP() << "no display";
+        ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
         win32::ResetForTests();
         engine.Width = 64;
         engine.Height = 64;

@@ -311,6 +311,11 @@ TEST_F(SceneTest, ModeChangeThatCannotGoBackEndsTheProgram) {
     EXPECT_EQ(scene.Width, 800u);  // a failing mode is never what the settings see
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("No valid screen-resolution", 0), 0u);
+    // On its way out the scene tries no further mode and says nothing more.
+    const int resets = Resets(scene.Device);
+    EXPECT_EQ(scene.ChangeDisplayMode(800, 600, 32, false), E_FAIL);
+    EXPECT_EQ(Resets(scene.Device), resets);
+    EXPECT_EQ(boxes.size(), 1u);
     win32::TScriptedEvents script(&clock);
     script.Idle(5);
     Run(scene, script);
@@ -371,7 +376,12 @@ TEST_F(SceneTest, TheChooserDecidesWhenAsked) {
     scene.Width = 1024;
     scene.Height = 768;
     scene.BitDepth = 32;
+    // The player goes on with what the chooser shows ("Weiter").
+    win32::TScriptedEvents script(&clock);
+    script.MouseButton(1, true, 56, 195).MouseButton(1, false, 56, 195);
+    win32::SetScriptedEvents(&script);
     ASSERT_EQ(scene.CreateEnvironment(nullptr), S_OK);
+    win32::SetScriptedEvents(nullptr);
     EXPECT_TRUE(scene.Windowed);
     EXPECT_EQ(scene.PresentParams.Windowed, TRUE);
     scene.CleanupEnvironment();

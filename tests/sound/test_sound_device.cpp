@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -43,6 +44,26 @@ protected:
     TEncrypt* savedCipher = nullptr;
     std::string savedFolder;
 };
+
+// Stereo frames the disk driver has written so far.
+std::size_t CapturedFrames(const std::string& path) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::size_t>(bytes / 4);
+}
+
+// Runs the window timer's part, every 200 ms as the game does, until the device has played
+// `frames` more: the audio thread keeps the pace of the device, which on a loaded machine is
+// slower than the wall clock, so the test waits for what was played, not for a time. 60 s is the
+// bound for a device that stopped.
+void FeedUntilPlayed(const std::string& capture, std::size_t frames) {
+    const std::size_t until = CapturedFrames(capture) + frames;
+    const auto start = std::chrono::steady_clock::now();
+    while (CapturedFrames(capture) < until && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        OggTimerProc(nullptr, 0, kOggTimerId, 0);
+    }
+}
 
 std::size_t Find(const Pcm& hay, const Pcm& needle, std::size_t from = 0) {
     auto it = std::search(hay.begin() + static_cast<long>(from), hay.end(), needle.begin(), needle.end());
@@ -114,11 +135,8 @@ TEST_F(DemoData, TheDiskDriverCapturesASoundAndAPiece) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(engine.PlayOgg(1), S_OK);
         MusicServices.FeedMusic = [&] { engine.TimerTick(); };
-        // The window timer's part: every 200 ms for 1.6 s.
-        for (int t = 0; t < 8; ++t) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            OggTimerProc(nullptr, 0, kOggTimerId, 0);
-        }
+        // The window timer's part for 1.6 s of the piece.
+        FeedUntilPlayed(capture, 16 * 44100 / 10);
         engine.StopOgg(1);
         MusicServices = TMusicServices{};
     }
@@ -177,10 +195,8 @@ TEST_F(DemoData, TheDiskDriverCapturesTheMidiJingleAndAShortLoopingPiece) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         MusicServices.FeedMusic = [&] { engine.TimerTick(); };
         ASSERT_EQ(engine.PlayOgg(1), S_OK);
-        for (int t = 0; t < 8; ++t) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            OggTimerProc(nullptr, 0, kOggTimerId, 0);
-        }
+        // The five passes and a little silence after them.
+        FeedUntilPlayed(capture, looped.size() / 2 + 44100 / 5);
         MusicServices = TMusicServices{};
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "DataSet.h"
 #include "Pictures.h"
@@ -16,6 +19,8 @@
 #include "u_font.h"
 #include "u_surface.h"
 #include "u_texture.h"
+#include "u_Encrypt.h"
+#include "vcl/Cp1252.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Paths.h"
 
@@ -135,6 +140,164 @@ TEST_F(Textures, GarbageAndOversizedPicturesAreRefused) {
     EXPECT_TRUE(FAILED(CreateTextureFromStream(partial, 1000, 0, 1, t)));
 }
 
+// The bytes of a literal, zero bytes included.
+template <std::size_t N>
+std::string Raw(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Anything but PNG is refused by its signature, before the decoder sees a byte; the record keeps
+// its size and holds no texture.
+TEST_F(Textures, OnlyPngPicturesReachTheDecoder) {
+    const vcl::Bytes png = mkdata::EncodePng(4, 2, Pixels(), true);
+    std::string badSignature(png.begin(), png.end());
+    badSignature[4] = '\n';  // a PNG that went through a text-mode line-end conversion
+    badSignature[5] = '\r';
+    const std::string bmp = FileBytes(testing_support::SourceDir() + "/fuzz/seeds/picture/tiny.bmp");
+    ASSERT_EQ(bmp.substr(0, 2), "BM");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"16-bit PNM, P6", Raw("P6\n1024 1024\n65535\n")},
+        {"16-bit PNM, P5 with two bytes of pixels", Raw("P5\n4096 4096\n65535\n\x01\x02")},
+        {"PNM with a maximum value of 300", Raw("P6 2048 2048 300 ")},
+        {"8-bit PNM", Raw("P6\n1 1\n255\n\xff\x00\x00")},
+        {"BMP", bmp},
+        {"JPEG start of image", Raw("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00")},
+        {"GIF", Raw("GIF89a\x01\x00\x01\x00\x00\x00\x00;")},
+        {"PSD", Raw("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03")},
+        {"Radiance HDR", Raw("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x01\x01\x01\x80")},
+        {"TGA header", Raw("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x01\x00\x18\x00")},
+        {"seven bytes of the PNG signature", std::string(png.begin(), png.begin() + 7)},
+        {"PNG signature with its line ends swapped", badSignature},
+        {"PNG signature and nothing else", std::string(png.begin(), png.begin() + 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQDTexture t;
+        t.Width = 7;
+        t.Height = 9;
+        vcl::TMemoryStream s(vcl::Bytes(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(CreateTextureFromStream(s, std::uint32_t(c.bytes.size()), 0, 1, t), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(t.Texture, nullptr);
+        EXPECT_EQ(t.Width, 7);
+        EXPECT_EQ(t.Height, 9);
+    }
+    // The same checks hold through the file loader: an enciphered PNM under a picture's name.
+    testing_support::TempDir dir;
+    const std::string pnm = "P6\n1024 1024\n65535\n";
+    dir.Write("GRAPHICS/PNM.K7G", mkdata::Encipher("GRAPHICS\\PNM.K7G", kKey, vcl::Bytes(pnm.begin(), pnm.end())));
+    TQDTexture t;
+    EXPECT_EQ(Load("GRAPHICS\\PNM.K7G", t), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(t.Texture, nullptr);
+    // And a real PNG still loads.
+    vcl::TMemoryStream good(png);
+    EXPECT_EQ(CreateTextureFromStream(good, std::uint32_t(png.size()), 0, 1, t), D3D_OK);
+    EXPECT_NE(t.Texture, nullptr);
+}
+
+// The offset of the first chunk of the given type in a PNG (its length field).
+std::size_t ChunkAt(const vcl::Bytes& png, const char* type) {
+    std::size_t pos = 8;
+    while (pos + 12 <= png.size()) {
+        const std::uint32_t len = (std::uint32_t(png[pos]) << 24) | (std::uint32_t(png[pos + 1]) << 16) |
+                                  (std::uint32_t(png[pos + 2]) << 8) | png[pos + 3];
+        if (std::memcmp(&png[pos + 4], type, 4) == 0) return pos;
+        pos += 12 + len;
+    }
+    return std::string::npos;
+}
+
+void SetLength(vcl::Bytes& png, std::size_t chunk, std::uint32_t len) {
+    for (int i = 0; i < 4; ++i) png[chunk + i] = static_cast<BYTE>(len >> (24 - 8 * i));
+}
+
+// A PNG whose chunks do not fit the data is refused before the decoder reserves what a chunk
+// claims (found by the fuzzer: 200 bytes asked for 2 GiB); an empty image-data chunk, which the
+// decoder takes through a null buffer, too.
+TEST_F(Textures, PngChunksMustFitTheData) {
+    const vcl::Bytes png = mkdata::EncodePng(4, 2, Pixels(), true);
+    const std::size_t idat = ChunkAt(png, "IDAT"), iend = ChunkAt(png, "IEND");
+    ASSERT_NE(idat, std::string::npos);
+    ASSERT_NE(iend, std::string::npos);
+    vcl::Bytes huge = png, overBy1 = png, noEnd(png.begin(), png.begin() + iend), emptyFirst;
+    SetLength(huge, idat, 0x7FFFFFF0u);
+    const std::uint32_t idatLength = std::uint32_t(iend - idat - 12);
+    SetLength(overBy1, idat, idatLength + 1);
+    // An empty image-data chunk (length 0, its CRC) before the real one.
+    emptyFirst.assign(png.begin(), png.begin() + idat);
+    const BYTE empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    emptyFirst.insert(emptyFirst.end(), empty, empty + 12);
+    emptyFirst.insert(emptyFirst.end(), png.begin() + idat, png.end());
+    vcl::Bytes cutInChunk(png.begin(), png.begin() + idat + 10);
+    const struct {
+        const char* name;
+        vcl::Bytes bytes;
+    } cases[] = {
+        {"an image-data chunk claiming 2 GiB", huge},
+        {"a chunk one byte longer than the data", overBy1},
+        {"no IEND chunk", noEnd},
+        {"an empty image-data chunk", emptyFirst},
+        {"the data ends inside a chunk", cutInChunk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQDTexture t;
+        vcl::TMemoryStream s(c.bytes);
+        EXPECT_EQ(CreateTextureFromStream(s, std::uint32_t(c.bytes.size()), 0, 1, t), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(t.Texture, nullptr);
+    }
+    // Bytes after IEND are no part of the picture and do not matter.
+    vcl::Bytes trailing = png;
+    trailing.insert(trailing.end(), {'x', 'y', 'z'});
+    TQDTexture t;
+    vcl::TMemoryStream s(trailing);
+    EXPECT_EQ(CreateTextureFromStream(s, std::uint32_t(trailing.size()), 0, 1, t), D3D_OK);
+}
+
+// The inputs that crashed the decoder are kept as fuzzer seeds; each is refused, and the PNG
+// seeds beside them load.
+TEST_F(Textures, FuzzerSeedsLoadOnlyWhenPng) {
+    namespace fs = std::filesystem;
+    const std::string folder = testing_support::SourceDir() + "/fuzz/seeds/picture";
+    const char* const reproducers[] = {"pnm16-p6-1024.pnm", "pnm16-p5-4096.pnm", "pnm16-p6-maxval300.pnm",
+                                       "pnm16-p6-comment.pnm"};
+    for (const char* name : reproducers) EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;
+    int pngs = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string bytes = FileBytes(entry.path().string());
+        const bool isPng = entry.path().extension() == ".png";
+        SCOPED_TRACE(entry.path().filename().string());
+        TQDTexture t;
+        vcl::TMemoryStream s(vcl::Bytes(bytes.begin(), bytes.end()));
+        const HRESULT hr = CreateTextureFromStream(s, std::uint32_t(bytes.size()), 0, 0, t);
+        if (isPng) {
+            EXPECT_EQ(hr, D3D_OK);
+            ++pngs;
+        } else {
+            EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+            EXPECT_EQ(t.Texture, nullptr);
+        }
+    }
+    EXPECT_GE(pngs, 1);
+}
+
+// The decoder is built from source with the program (and so instrumented in sanitizer and fuzzer
+// builds), not taken from the system's uninstrumented shared library.
+TEST(PictureDecoder, IsCompiledIntoTheProgram) {
+    const std::string maps = FileBytes("/proc/self/maps");
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libstb"), std::string::npos);
+}
+
 TEST_F(Textures, FullMipChainAveragesEachLevel) {
     std::vector<std::uint32_t> px(8 * 4);
     for (int y = 0; y < 4; ++y)
@@ -153,15 +316,25 @@ TEST_F(Textures, FullMipChainAveragesEachLevel) {
     }
 }
 
-// The corners of the quad of the last recorded draw, in the order drawn.
+// Sprites draw each quad as two triangles: top-left, top-right, bottom-left, then bottom-left,
+// top-right, bottom-right. Where corner i of quad q of a draw is in its vertices.
+size_t CornerAt(const D3D8RecordedDraw& d, size_t q, int i) {
+    static const size_t listed[4] = {0, 1, 2, 5};
+    return (q * 6 + listed[i]) * d.Stride;
+}
+
+// The corners of the last quad of the last recorded draw: top-left, top-right, bottom-left,
+// bottom-right; none when that draw is not a list of whole quads.
 std::vector<std::pair<float, float>> Corners(IDirect3DDevice8* dev) {
     std::vector<std::pair<float, float>> out;
     auto* draws = D3D8RecordedDraws(dev);
     if (!draws || draws->empty()) return out;
     const auto& d = draws->back();
-    for (size_t i = 0; i + d.Stride <= d.Vertices.size(); i += d.Stride) {
+    size_t vertices = d.Vertices.size() / d.Stride;
+    if (d.Type != D3DPT_TRIANGLELIST || vertices == 0 || vertices % 6 != 0) return out;
+    for (int i = 0; i < 4; ++i) {
         float xy[2];
-        std::memcpy(xy, d.Vertices.data() + i, sizeof xy);
+        std::memcpy(xy, d.Vertices.data() + CornerAt(d, vertices / 6 - 1, i), sizeof xy);
         out.push_back({xy[0] + 0.5f, xy[1] + 0.5f});  // the sprite moves by half a pixel
     }
     return out;
@@ -225,7 +398,7 @@ TEST_F(Textures, SpriteVariantsScaleRotateAndMirror) {
     EXPECT_EQ(colour, 0x80FF0000u);
     EXPECT_FLOAT_EQ(uv[0], 0.5f);
     EXPECT_FLOAT_EQ(uv[1], 0.0f);
-    std::memcpy(uv, d.Vertices.data() + 3 * d.Stride + 20, 8);
+    std::memcpy(uv, d.Vertices.data() + CornerAt(d, 0, 3) + 20, 8);
     EXPECT_FLOAT_EQ(uv[0], 1.0f);
     EXPECT_FLOAT_EQ(uv[1], 0.5f);
 }
@@ -277,10 +450,17 @@ TEST_F(Textures, ABatchPutsBackTheStatesItChanged) {
     sprites.EndDraw();
     font.DrawText(2, 2, "60 FPS", 0xFFFFFF00);
     auto* draws = D3D8RecordedDraws(dev_);
-    ASSERT_GE(draws->size(), 2u + 5u);  // two sprites, then a quad per visible glyph
-    DWORD second;
-    std::memcpy(&second, (*draws)[1].Vertices.data() + 16, 4);
+    // One run per texture: the two sprites, then a quad per visible glyph of "60FPS".
+    ASSERT_EQ(draws->size(), 2u);
+    ASSERT_EQ((*draws)[0].PrimitiveCount, 2u * 2u);
+    EXPECT_EQ((*draws)[0].Textures[0], t.Texture);
+    DWORD first, second;
+    std::memcpy(&first, (*draws)[0].Vertices.data() + CornerAt((*draws)[0], 0, 0) + 16, 4);
+    std::memcpy(&second, (*draws)[0].Vertices.data() + CornerAt((*draws)[0], 1, 0) + 16, 4);
+    EXPECT_EQ(first, 0xFFFFFFFFu);
     EXPECT_EQ(second, 0xFF00FF00u) << "drawn in call order";
+    EXPECT_EQ((*draws)[1].PrimitiveCount, 5u * 2u);
+    EXPECT_NE((*draws)[1].Textures[0], t.Texture) << "the glyphs come from the font's own texture";
     struct {
         D3DRENDERSTATETYPE s;
         DWORD v;
@@ -302,6 +482,32 @@ TEST_F(Textures, ABatchPutsBackTheStatesItChanged) {
     if (bound) bound->Release();
     dev_->SetTexture(0, nullptr);
     mine->Release();
+}
+
+// Every picture the data builder ships is a PNG once deciphered under its manifest spelling.
+TEST(DemoPictures, EveryShippedPictureIsPng) {
+    std::ifstream in(testing_support::BinDir() + "/datas-manifest.tsv");
+    ASSERT_TRUE(in.good());
+    const std::string saved = vcl::WorkingFolder();
+    vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
+    TEncrypt cipher;
+    int pictures = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream ss(line);
+        std::string disk, spelled, key;
+        std::getline(ss, disk, '\t');
+        std::getline(ss, spelled, '\t');
+        std::getline(ss, key, '\t');
+        const std::string up = vcl::UpperCaseAscii(spelled);
+        if (up.size() < 4 || (up.compare(up.size() - 4, 4, ".K7G") != 0 && up.compare(up.size() - 4, 4, ".K7P") != 0))
+            continue;
+        const vcl::TMemoryStream plain = cipher.LoadFile(spelled, std::stoi(key));
+        EXPECT_TRUE(D3DXIsPngPicture(plain.Memory(), UINT(plain.Size()))) << spelled;
+        ++pictures;
+    }
+    vcl::SetWorkingFolder(saved);
+    EXPECT_GE(pictures, 10);
 }
 
 TEST(DemoPictures, ShippedPicturesLoad) {

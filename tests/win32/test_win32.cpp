@@ -327,7 +327,9 @@ TEST_F(Win32Test, RealTimerWakesAWaitingLoop) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(timers, 3);
     EXPECT_GE(ms, 55);
-    EXPECT_LT(ms, 1000);
+    // How soon a sleeping thread runs again depends on the machine's load; the bound is for a
+    // timer that does not wake the loop at all.
+    EXPECT_LT(ms, 20000);
 }
 
 TEST_F(Win32Test, MessageBoxSinkGetsWindows1252Bytes) {
@@ -401,8 +403,9 @@ TEST_F(Win32Test, DirectXVersionFollowsTheGraphicsProbe) {
 }
 
 TEST_F(Win32Test, RealGraphicsProbeFindsAUsableContext) {
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\DirectX", 0, KEY_READ, &key), ERROR_SUCCESS);
     char buf[32] = {};

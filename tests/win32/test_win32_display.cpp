@@ -7,8 +7,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -25,11 +27,25 @@ LRESULT RecordingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, msg, w, l);
 }
 
+// Dispatches the window messages that arrive (all, or only `only`) until `done` holds. The X
+// server takes its time on a loaded machine; 20 s is the bound for one that never gets there.
+void PumpUntil(const std::function<bool()>& done, UINT only = 0) {
+    const Uint32 start = SDL_GetTicks();
+    while (!done() && SDL_GetTicks() - start < 20000) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            if (only == 0 || m.message == only)
+                DispatchMessageA(&m);
+        SDL_Delay(5);
+    }
+}
+
 // A real window on the display (run under Xvfb).
 TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
     win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     WNDCLASSA wc;
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = "Real";
@@ -53,13 +69,10 @@ TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
     EXPECT_EQ(r.bottom, 480);
     // The 640 x 480 picture is stretched over the desktop; the pointer is mapped back into it.
     int pw = 0, ph = 0;
-    for (int i = 0; i < 100 && pw != GetSystemMetrics(SM_CXSCREEN); ++i) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
-        SDL_Delay(10);
+    PumpUntil([&] {
         SDL_GetWindowSize(h->sdl, &pw, &ph);
-    }
+        return pw == GetSystemMetrics(SM_CXSCREEN);
+    });
     ASSERT_EQ(pw, 1280);
     ASSERT_EQ(ph, 1024);
     SDL_Event motion;
@@ -70,27 +83,31 @@ TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
     motion.motion.y = 768;
     SDL_PushEvent(&motion);
     seen.clear();
-    for (int i = 0; i < 20 && seen.empty(); ++i) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            if (m.message == WM_MOUSEMOVE)
-                DispatchMessageA(&m);
-        SDL_Delay(5);
+    // The pushed motion, and any the X server makes for the pointer where the window now lies
+    // (those come when the server gets to them): each mapped into the 640 x 480 mode.
+    const auto pushedSeen = [&] {
+        return std::any_of(seen.begin(), seen.end(), [](const MSG& m) {
+            return GET_X_LPARAM(m.lParam) == 320 && GET_Y_LPARAM(m.lParam) == 360;
+        });
+    };
+    PumpUntil(pushedSeen, WM_MOUSEMOVE);
+    EXPECT_TRUE(pushedSeen()) << "the motion to 640, 768 of the stretched screen arrives as 320, 360";
+    for (const MSG& m : seen) {
+        EXPECT_EQ(m.message, static_cast<UINT>(WM_MOUSEMOVE));
+        EXPECT_LT(GET_X_LPARAM(m.lParam), 640);
+        EXPECT_LT(GET_Y_LPARAM(m.lParam), 480);
     }
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 320);
-    EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 360);
 
     SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
     EXPECT_FALSE(SDL_GetWindowFlags(h->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     SetWindowPos(h, HWND_NOTOPMOST, 100, 100, 320, 240, SWP_SHOWWINDOW);
-    // Let the X server catch up, then the window is the captioned size again.
-    for (int i = 0; i < 50; ++i) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
-        SDL_Delay(10);
-    }
+    // Once the X server has caught up, the window is the captioned size again.
+    PumpUntil([&] {
+        GetClientRect(h, &r);
+        int w = 0, wh = 0;
+        SDL_GetWindowSize(h->sdl, &w, &wh);
+        return r.right == 320 && r.bottom == 240 && w == 320 && wh == 240;
+    });
     GetClientRect(h, &r);
     EXPECT_EQ(r.right, 320);
     EXPECT_EQ(r.bottom, 240);
@@ -102,8 +119,9 @@ TEST(Win32Display, RealWindowIsOpenGLAndSwitchesToFullScreenAndBack) {
 // on an off-screen one.
 TEST(Win32Display, GLContextOnARealWindowAndNoneOffScreen) {
     win32::ResetForTests();
-    if (!std::getenv("DISPLAY") || !win32::EnsureVideo())
+    if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win32::EnsureVideo()) << win32::DisplayProblem();
     WNDCLASSA wc;
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = "GL";

@@ -30,7 +30,8 @@ KeyKind KeyKindFor(const std::string& spelled) {
     for (const char* n : kSettingsNames)
         if (name == n)
             return KeyKind::Settings;
-    if (up.rfind("BIGHINTS\\", 0) == 0 || up.find("\\BIGHINTS\\") != std::string::npos)
+    // Big-hint texts are read with the settings key, their pictures with the file key.
+    if ((up.rfind("BIGHINTS\\", 0) == 0 || up.find("\\BIGHINTS\\") != std::string::npos) && EndsWith(up, ".TXT"))
         return KeyKind::Settings;
     return KeyKind::File;
 }

@@ -22,9 +22,10 @@ constexpr int kPictureWidth = 512;
 constexpr int kGlyphCount = 58;
 constexpr int kMaxRows = 5;
 // Sized for the rows the pages put each size on (design units at 800 x 600): size 0 for the
-// large arrows and page titles, 1 for the main buttons 50 rows apart, 2 for the labels 15 rows
-// apart and the hint lines, 3 for the level page's labels 25 rows apart.
-constexpr std::array<int, 4> kPixelHeights = {40, 36, 15, 22};
+// large arrows and page titles, 1 for the main buttons 50 rows apart (small enough that the
+// setup page's longest line, the German largest screen mode, stays on the screen), 2 for the
+// labels 15 rows apart and the hint lines, 3 for the level page's labels 25 rows apart.
+constexpr std::array<int, 4> kPixelHeights = {40, 34, 15, 22};
 
 // The characters of glyphs 0..57, in glyph order (Windows-1252 codes equal the code points).
 std::vector<int> GlyphCharacters() {

@@ -116,10 +116,6 @@ void AddLevelTextures(DataSet& set, const std::string&) {
         return Argb(255, 128 + static_cast<int>(10 * std::sin(x * 0.2)), 128 + static_cast<int>(10 * std::cos(y * 0.2)),
                     128);
     });
-    AddPicture(set, "TEXTURES\\PRAX.K7P", 512, 256, true, [](int x, int y) {
-        const bool rim = x < 4 || y < 4 || x > 507 || y > 251;
-        return rim ? Argb(230, 240, 230, 200) : Argb(190, 30, 40, 60);
-    });
 
     AddPicture(set, "TEXTURES\\STONES\\DEFAULT.K7G", 128, 128, false, Speckled(205, 195, 180, 50, 4));
     AddPicture(set, "TEXTURES\\STONES\\NEUTRAL.K7G", 64, 64, false, Flat(230, 230, 230));

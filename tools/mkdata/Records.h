@@ -19,7 +19,7 @@ vcl::TStringList TangramTargetLines(const TTargetFile& Target);
 // Adds "LEVELS\<set>\TGR\<level>.RTG".
 void AddTangramTarget(DataSet& set, const std::string& levelSet, int level, const TTargetFile& Target);
 
-// Adds "LEVELS\<set>\HISCORE\<level>.REC" (tests: the demo data ships no records).
+// Adds "LEVELS\<set>\HISCORE\<level>.REC", outside the file list: the game writes it anew.
 void AddRecordFile(DataSet& set, const std::string& levelSet, int level, const TRecordFile& Record);
 
 // The demo tangram level and its target (its silhouette is the cells its own stones cover).

@@ -1,6 +1,7 @@
 // The demo tangram level: "LEVELS\MAIN\6.LVL" and its target "LEVELS\MAIN\TGR\6.RTG". The
 // silhouette is worked out from the target stones and the demo tile footprints, the way the game
 // maps a flat tile onto the cell grid, so the target's own stones cover it exactly.
+#include "DemoLevelParts.h"
 #include "Generators.h"
 #include "LevelWriter.h"
 #include "Records.h"
@@ -16,9 +17,6 @@
 namespace mkdata {
 namespace {
 
-constexpr int kCube = 8;
-constexpr int kArch = 6;
-
 struct TargetStone {
     int shape;
     float x, y;  // lying unturned, relative to the socket's x; the socket's top is y = 0
@@ -26,15 +24,6 @@ struct TargetStone {
 
 // Two cubes on the socket, an arch on them and a cube on the arch.
 const TargetStone kHouse[] = {{kCube, -0.5f, 0.5f}, {kCube, 0.5f, 0.5f}, {kArch, 0.0f, 1.5f}, {kCube, 0.5f, 2.5f}};
-
-LevelKind Kind(int shape, double mass, int points, std::array<int, 3> colour) {
-    LevelKind k;
-    k.shape = shape;
-    k.mass = mass;
-    k.points = points;
-    k.colour = colour;
-    return k;
-}
 
 // The cells a flat, unturned tile covers: its base cell is its position less the footprint's
 // shift, less half a cell across and a whole cell up, rounded with halves to the even cell.
@@ -78,6 +67,7 @@ TTargetFile DemoTangramTarget() {
 
 LevelSpec DemoTangramLevel() {
     LevelSpec l;
+    l.stabilityThreshold = kDemoStability;
     l.titleEnglish = "TANGRAM HOUSE";
     l.titleGerman = "TANGRAM-HAUS";
     l.kinds = {Kind(kCube, 1.5, 15, {230, 150, 60}), Kind(kArch, 2.0, 20, {90, 140, 220})};
@@ -96,7 +86,7 @@ LevelSpec DemoTangramLevel() {
 }
 
 void AddTangramLevels(DataSet& set, const std::string&) {
-    const int level = static_cast<int>(DemoLevels().size()) + 1;
+    const int level = kDemoTangramLevel;
     set.AddText("LEVELS\\" + std::string(kDemoLevelSet) + "\\" + std::to_string(level) + ".LVL", KeyKind::Settings,
                 WriteLevelLines(DemoTangramLevel()));
     const TTargetFile target = DemoTangramTarget();

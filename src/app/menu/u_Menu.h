@@ -36,6 +36,9 @@ struct TScreenServices {
         [](std::uint32_t, std::uint32_t) {};
     std::function<void(std::int32_t value)> SetBrightness = [](std::int32_t) {};  // TQDEngine::SetBrightness
     std::function<bool()> UpdateAspectRatio = [] { return false; };             // TCheckSystem::UpdateAspectRatio
+    // True once the engine gave up on its device; when a mode change was the cause it has shown
+    // the no-screen-mode message itself.
+    std::function<bool()> EngineGaveUp = [] { return false; };
 };
 extern TScreenServices ScreenServices;
 
@@ -61,6 +64,52 @@ struct TMenuServices {
     std::function<TQDSpriteEngine*()> Sprites = [] { return static_cast<TQDSpriteEngine*>(nullptr); };
 };
 extern TMenuServices MenuServices;
+
+// What the loading sequence needs from the music engine, the device and the game play. Every
+// entry does nothing (a load answers E_FAIL) until the program's wiring binds it; tests bind
+// recorders the same way.
+struct TLoadingServices {
+    // TQDMusicEngine::LoadSound(FileName, Slot, 1, FileCipherKey, false, true); raises
+    // vcl::Exception when the file cannot be read, as the engine does.
+    std::function<HRESULT(const std::string& FileName, int Slot)> LoadSound =
+        [](const std::string&, int) -> HRESULT { return E_FAIL; };
+    // Takes sound slot Slot without a sound in it, so that the slots after it keep their numbers.
+    std::function<void(int Slot)> KeepEmptySoundSlot = [](int) {};
+    std::function<void(int Percent, int Slot)> SetSoundVolume = [](int, int) {};
+    // TQDMusicEngine::LoadOgg(FileName, Slot, 1, FileCipherKey, false, true); raises like LoadSound.
+    std::function<HRESULT(const std::string& FileName, int Slot)> LoadOgg =
+        [](const std::string&, int) -> HRESULT { return E_FAIL; };
+    std::function<void(int Loops, int Slot)> SetOggLoops = [](int, int) {};
+    std::function<void(int Percent, int Slot)> SetOggVolume = [](int, int) {};
+    std::function<void(int Slot)> PlayOgg = [](int) {};
+    // The device renormalises normals (D3DRS_NORMALIZENORMALS on).
+    std::function<void()> NormalizeNormals = [] {};
+    // The game play's loaders, in the order the loading steps call them.
+    std::function<void()> InitGameDefaults = [] {};                 // TMainGame::InitGameDefaults
+    std::function<void()> LoadConfig = [] {};                       // TMainGame::LoadConfig
+    std::function<void()> LoadHiscores = [] {};                     // TMainGame::LoadHiscores
+    std::function<void()> CreatePhysicsWorld = [] {};               // TMainGame::CreatePhysicsWorld
+    std::function<void(std::uint8_t Preview)> LoadLevel = [](std::uint8_t) {};  // TMainGame::LoadLevel
+    std::function<void(bool Textures, bool Meshes, bool Fixed)> LoadLevelResources = [](bool, bool, bool) {};
+    std::function<void()> LoadTileFootprints = [] {};               // TMainGame::LoadTileFootprints
+};
+extern TLoadingServices LoadingServices;
+
+// What the menu frame, the menu keys and the exit sequence need from the engine. Every entry
+// does nothing (or answers nothing held, no height, 0 frames) until the wiring binds it.
+struct TMenuFrameServices {
+    // Display height in pixels (TBasisScene::Height).
+    std::function<std::uint32_t()> ScreenHeight = [] { return std::uint32_t{0}; };
+    // TQDInputEngine::Update and TQDInputEngine::KeyDown of the engine's input.
+    std::function<void()> UpdateInput = [] {};
+    std::function<bool(int Code)> KeyDown = [](int) { return false; };
+    // TSimpleFont::DrawText of the engine's system font, in screen pixels.
+    std::function<void(std::int32_t x, std::int32_t y, const std::string& Text, D3DCOLOR Color)> DrawSystemText =
+        [](std::int32_t, std::int32_t, const std::string&, D3DCOLOR) {};
+    std::function<std::int32_t()> GetFPS = [] { return std::int32_t{0}; };  // TQDEngine::GetFPS
+    std::function<void(std::uint32_t Milliseconds)> Sleep = [](std::uint32_t) {};
+};
+extern TMenuFrameServices MenuFrameServices;
 
 // A layout string of the program's own pages that the parsers cannot apply: an item or line
 // number outside its range, a field that is not a decimal number, a token too short for its
@@ -145,6 +194,33 @@ public:
     // The level preview with its frame: the main page's small one, or the large one.
     void DrawPictureSlots() const;
 
+    // ---- Loading sequence (game states 0 and 1) ---------------------------------------------
+    // One frame of loading: the splash with its progress bar and at most one loading step; at
+    // the end the menu music, the first page and the menu state.
+    void LoadingFrame();
+    // "LANGS.TXT", "MUSIC.TXT", "FONTS.TXT" and "SPLASH.TXT": the content counts and the exit
+    // pictures' settings, each kept within what the lists hold and what the program can show.
+    void ReadContentLists();
+    // The switches and the colour-fade and hint styles the game starts with.
+    void SetMenuDefaults();
+    // The cursor picture and its hot spot and colour from "CURSOR.TXT".
+    void LoadCursor();
+    // Sound slot 1 the menu's default sound, slot n + 2 the sound file "SOUNDS\S<n>.K7V".
+    void LoadSoundBank(bool WithDefault);
+    // "MUSIC\MENU.OGG" into Ogg slot 1, looping, at the chosen volume.
+    void StartMenuMusic();
+
+    // ---- Menu frame, keys and exit sequence (game states 10 and 250) ------------------------
+    void MenuFrame();
+    void ExitShowFrame();
+    // Reads the keyboard once; KeyHits for Escape (not while a transition runs) and Space.
+    void PollMenuKeys();
+    // The frames-per-second switch (Shift+I) and Escape back to the main page.
+    void HandleEscape();
+    void DrawFps();
+    // A click or a held Escape or Space ends the exit picture on screen.
+    void SkipOnInput();
+
     // ---- Hint lines --------------------------------------------------------------------------
     // Empties the three lines, gives them the hint style's high colour, stacks them above the
     // bottom edge and hides them.
@@ -195,6 +271,38 @@ bool ComputeFontRowStarts(const TFontSlot& Slot, int GlyphEnd, std::int32_t Pict
 // FontScaleX and FontScaleY := FontSizePercent x ScaleX (ScaleY) / 100, worked out exactly and
 // rounded to single precision once.
 void UpdateFontScale();
+
+// What the content lists hold once read and checked.
+struct TExitPictureSettings {
+    std::uint8_t Count = 0;          // exit pictures shown when the player quits, 0..3
+    std::uint8_t SlideSeconds = 0;   // each picture but the last
+    std::uint8_t LastSlideSeconds = 0;
+    bool StayOnLastPicture = false;
+};
+struct TCursorSettings {
+    std::int8_t HotSpotX = 0;
+    std::int8_t HotSpotY = 0;
+    std::uint32_t Color = 0xFFFFFFFF;
+};
+
+// Lines of a content list that count: all of them, less a last one that is empty.
+int CountedLines(const vcl::TStringList& Lines);
+
+// "SPLASH.TXT": a line that is missing or not a number gives its default (0 pictures, 5
+// seconds); a count above 3 becomes 3 and seconds are kept within 0..255. False when any line
+// needed one of these repairs (the values are then still usable).
+bool ReadExitPictureSettings(const vcl::TStringList& Lines, TExitPictureSettings& Settings);
+
+// "CURSOR.TXT": hot spot -128..127 on lines 0 and 1, colour 0..4294967295 on line 2. False, with
+// Settings unchanged, when a line is missing, not a number or out of its range.
+bool ReadCursorSettings(const vcl::TStringList& Lines, TCursorSettings& Settings);
+
+// Where the progress cover lies on the splash after loading step Step (1..94), in screen
+// pixels: over the part of the bar not reached yet. Zero width from step 95 on.
+struct TProgressCover {
+    std::int32_t X = 0, Y = 0, Width = 0, Height = 0;
+};
+TProgressCover ProgressCover(std::uint8_t Step, float ScaleX, float ScaleY);
 
 extern TMenu* Menu;
 

@@ -65,6 +65,11 @@ std::int32_t LayoutWidth(const TMenu& Menu, const std::string& Text, std::size_t
 void DrawGlyphRun(const TMenu& Menu, TQDSpriteEngine& Sprites, const std::string& Text, std::size_t Count,
                   std::int32_t X, std::int32_t Y, std::uint8_t Font, std::int32_t LetterSpacing, D3DCOLOR Colour);
 
+// TEffects::StartTransition, not forced. Without even the default picture the old picture stays
+// on screen and no transition starts; that is said on standard error.
+void StartBackgroundTransition(const std::string& FileName, std::uint8_t Kind, std::uint32_t Duration,
+                               std::uint8_t Sound);
+
 // Alpha 0..255 of a fade value: its rounded magnitude, at most 255.
 std::uint32_t AlphaOf(float FadeValue);
 

@@ -84,10 +84,13 @@ void CentreWindow(std::uint32_t width, std::uint32_t height) {
 }
 
 void NoScreenMode() {
-    ShowSystemMessage(std::string("No valid screen-resolution     ") + "\r\n" + "was found. Are you sure" + "\r\n" +
-                          "that you have a graphic-" + "\r\n" + "card installed ?????" + "\r\n" + "\r\n" +
-                          "Program terminates...",
-                      msError);
+    // An engine that could neither change its mode nor go back has told the player already.
+    if (!ScreenServices.EngineGaveUp()) {
+        ShowSystemMessage(std::string("No valid screen-resolution     ") + "\r\n" + "was found. Are you sure" +
+                              "\r\n" + "that you have a graphic-" + "\r\n" + "card installed ?????" + "\r\n" +
+                              "\r\n" + "Program terminates...",
+                          msError);
+    }
     AppServices.EndProcess(1);
 }
 
@@ -278,8 +281,15 @@ void TMenu::ApplyScreenMode(const std::string& Code, bool AtStart) {
     }
 
     TScreenCodeParts mode;
-    if (!ParseScreenCode(Code, mode))
-        return;
+    if (!ParseScreenCode(Code, mode)) {
+        if (!resetRequired)
+            return;
+        // The level is taken already, and only a reset gives it to the device: without a mode to
+        // go to, that reset runs in the mode the screen has now.
+        mode.Depth = before.Fullscreen ? static_cast<std::uint32_t>(before.BitDepth) : 99;
+        mode.Width = before.Width;
+        mode.Height = before.Height;
+    }
     const bool window = mode.Window();
     if (!resetRequired && mode.Width == before.Width && mode.Height == before.Height &&
         window == !before.Fullscreen && (window || static_cast<std::int32_t>(mode.Depth) == before.BitDepth))

@@ -67,6 +67,9 @@ void GameCloseRequest(bool& canClose) {
     canClose = false;  // the window never closes by itself
     PreviousPage = pgMain;
     if (GameState == gsExitShow) {
+        // A last picture that stays for good would only restart its time: the program ends.
+        if (ExitPicturesLeft == 0 && StayOnLastPicture)
+            ExitRequested = true;
         SlideDeadline = NowTicks;  // cut the current exit picture short
         return;
     }

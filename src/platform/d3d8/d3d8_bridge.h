@@ -5,6 +5,7 @@
 #pragma once
 
 #include "d3d8/d3d8.h"
+#include "d3d8/d3d8held.h"
 
 #include <memory>
 #include <string>
@@ -141,6 +142,12 @@ public:
     void UntrackSurface(Surface* s);
     UINT LiveDefaultPool() const;
     void SetCooperativeLevel(HRESULT level);
+
+    // Draws a client holds back (d3d8held.h). Every call of the device's interface, every lock
+    // of its resources and every read-back sends them first.
+    void HoldDraws(ID3D8HeldDraws* holder);
+    void DropHeldDraws(ID3D8HeldDraws* holder);
+    void SendHeldDraws();
 
     // Back-end hooks.
     virtual void OnBufferUnlocked(ResourceCore* buffer, UINT offset, UINT size, DWORD flags) {}

@@ -121,6 +121,13 @@ void GLDevice::BuildProgram() {
     const char* samplers[kShaderStages] = {"tex0", "tex1", "tex2", "tex3"};
     for (int i = 0; i < kShaderStages; ++i) glUniform1i(glGetUniformLocation(program_, samplers[i]), i);
     glUseProgram(0);
+    const char* ops[6] = {"colorOp", "colorArg1", "colorArg2", "alphaOp", "alphaArg1", "alphaArg2"};
+    for (int i = 0; i < 6; ++i) opsAt_[i] = glGetUniformLocation(program_, ops[i]);
+    const char* bumps[3] = {"bump0", "bump1", "bump2"};
+    for (int i = 0; i < 3; ++i) bumpAt_[i] = glGetUniformLocation(program_, bumps[i]);
+    stagesAt_ = glGetUniformLocation(program_, "stages");
+    factorAt_ = glGetUniformLocation(program_, "factor");
+    fogModeAt_ = glGetUniformLocation(program_, "fogMode");
 }
 
 // Without the program (it failed to build) such stages fall back to passing the colour on.
@@ -131,10 +138,12 @@ bool GLDevice::NeedsProgram(DWORD stages) const {
     return false;
 }
 
-// The stage operations, the bump matrices, the texture factor and the fog mode as uniforms.
+// The stage operations, the bump matrices, the texture factor and the fog mode as uniforms;
+// the program keeps them, so only those that changed are sent.
 void GLDevice::ApplyProgram(DWORD stages, const float factor[4]) {
-    glUseProgram(program_);
-    GLint ops[6][4] = {};
+    UseProgram(program_);
+    SentUniforms& sent = sent_.Uniforms;
+    std::array<GLint, 4> ops[6] = {};
     for (int s = 0; s < kShaderStages; ++s) {
         const DWORD* ts = st_->tss[s];
         ops[0][s] = static_cast<GLint>(ts[D3DTSS_COLOROP]);
@@ -144,19 +153,18 @@ void GLDevice::ApplyProgram(DWORD stages, const float factor[4]) {
         ops[4][s] = static_cast<GLint>(ts[D3DTSS_ALPHAARG1]);
         ops[5][s] = static_cast<GLint>(ts[D3DTSS_ALPHAARG2]);
     }
-    const char* names[6] = {"colorOp", "colorArg1", "colorArg2", "alphaOp", "alphaArg1", "alphaArg2"};
-    for (int i = 0; i < 6; ++i) glUniform4iv(glGetUniformLocation(program_, names[i]), 1, ops[i]);
-    glUniform1i(glGetUniformLocation(program_, "stages"), static_cast<GLint>(std::min<DWORD>(stages, 4)));
-    const char* bumps[3] = {"bump0", "bump1", "bump2"};
+    for (int i = 0; i < 6; ++i)
+        if (sent.Ops[i].Change(ops[i])) glUniform4iv(opsAt_[i], 1, ops[i].data());
+    if (GLint n = static_cast<GLint>(std::min<DWORD>(stages, 4)); sent.Stages.Change(n)) glUniform1i(stagesAt_, n);
     for (int s = 0; s < 3; ++s) {
         const DWORD* ts = st_->tss[s];
         // Columns: (M00, M01) and (M10, M11), so du moves along the first.
-        const float m[4] = {D3DBitsFloat(ts[D3DTSS_BUMPENVMAT00]), D3DBitsFloat(ts[D3DTSS_BUMPENVMAT01]),
-                            D3DBitsFloat(ts[D3DTSS_BUMPENVMAT10]), D3DBitsFloat(ts[D3DTSS_BUMPENVMAT11])};
-        glUniformMatrix2fv(glGetUniformLocation(program_, bumps[s]), 1, GL_FALSE, m);
+        const std::array<float, 4> m = {D3DBitsFloat(ts[D3DTSS_BUMPENVMAT00]), D3DBitsFloat(ts[D3DTSS_BUMPENVMAT01]),
+                                        D3DBitsFloat(ts[D3DTSS_BUMPENVMAT10]), D3DBitsFloat(ts[D3DTSS_BUMPENVMAT11])};
+        if (sent.Bump[s].Change(m)) glUniformMatrix2fv(bumpAt_[s], 1, GL_FALSE, m.data());
     }
-    glUniform4fv(glGetUniformLocation(program_, "factor"), 1, factor);
-    glUniform1i(glGetUniformLocation(program_, "fogMode"), static_cast<GLint>(FogMode()));
+    if (sent.Factor.Change(VecOf(factor))) glUniform4fv(factorAt_, 1, factor);
+    if (GLint fog = static_cast<GLint>(FogMode()); sent.FogMode.Change(fog)) glUniform1i(fogModeAt_, fog);
     programOn_ = true;
 }
 

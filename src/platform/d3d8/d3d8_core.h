@@ -209,7 +209,7 @@ struct DeviceState {
     Surface* depth = nullptr;
 
     unsigned dirty = DirtyAll;
-    std::array<bool, D3DRS_COUNT> rsDirty{};
+    ID3D8HeldDraws* held = nullptr;  // d3d8held.h
 
     std::set<ResourceCore*> live;
     std::set<Surface*> liveSurfaces;

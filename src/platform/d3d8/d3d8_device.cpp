@@ -1,15 +1,25 @@
 // The device core: state tables with Direct3D's defaults, bindings with references, the Reset
-// contract and every argument check; a back end fills the hooks that draw and present.
+// contract and every argument check; a back end fills the hooks that draw and present. Each call
+// of the device's interface first has draws a client holds back sent (d3d8held.h), so that they
+// reach the back end in call order and the call sees their effects.
 #include "d3d8/d3d8_core.h"
 
 #include "d3d8/d3d8test.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace d3d8impl {
 
 DeviceBase* AsDevice(IDirect3DDevice8* device) { return dynamic_cast<DeviceBase*>(device); }
+
+// Bit for bit: a value set again unchanged changes nothing a draw reads.
+template <typename T>
+static bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 static D3DMATRIX Identity() {
     D3DMATRIX m{};
@@ -42,9 +52,29 @@ ULONG DeviceBase::Release() {
     return left;
 }
 
-HRESULT DeviceBase::TestCooperativeLevel() { return st_->coop; }
+HRESULT DeviceBase::TestCooperativeLevel() {
+    SendHeldDraws();
+    return st_->coop;
+}
 
-void DeviceBase::SetCooperativeLevel(HRESULT level) { st_->coop = level; }
+void DeviceBase::SetCooperativeLevel(HRESULT level) {
+    SendHeldDraws();
+    st_->coop = level;
+}
+
+void DeviceBase::HoldDraws(ID3D8HeldDraws* holder) {
+    if (st_->held != holder) SendHeldDraws();
+    st_->held = holder;
+}
+
+void DeviceBase::DropHeldDraws(ID3D8HeldDraws* holder) {
+    if (st_->held == holder) st_->held = nullptr;
+}
+
+// The holder is dropped before it sends, so that its own calls reach the device directly.
+void DeviceBase::SendHeldDraws() {
+    if (ID3D8HeldDraws* h = std::exchange(st_->held, nullptr)) h->SendHeldDraws();
+}
 
 void DeviceBase::ReleaseAll() {
     ReleaseBindings();
@@ -152,7 +182,6 @@ void DeviceBase::SetDefaultStates() {
     st_->viewport = {0, 0, st_->params.BackBufferWidth, st_->params.BackBufferHeight, 0.0f, 1.0f};
     st_->fvf = 0;
     st_->dirty = DirtyAll;
-    st_->rsDirty.fill(true);
 }
 
 void DeviceBase::ReleaseBindings() {
@@ -181,15 +210,20 @@ void DeviceBase::MakeDeviceSurfaces() {
 }
 
 HRESULT DeviceBase::GetDirect3D(IDirect3D8** d3d) {
+    SendHeldDraws();
     if (!d3d) return D3DERR_INVALIDCALL;
     *d3d = st_->object;
     st_->object->AddRef();
     return D3D_OK;
 }
 
-HRESULT DeviceBase::GetDeviceCaps(D3DCAPS8* caps) { return st_->object->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps); }
+HRESULT DeviceBase::GetDeviceCaps(D3DCAPS8* caps) {
+    SendHeldDraws();
+    return st_->object->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps);
+}
 
 HRESULT DeviceBase::GetDisplayMode(D3DDISPLAYMODE* mode) {
+    SendHeldDraws();
     if (!mode) return D3DERR_INVALIDCALL;
     if (st_->params.Windowed) return st_->object->GetAdapterDisplayMode(0, mode);
     *mode = {st_->params.BackBufferWidth, st_->params.BackBufferHeight, 60, st_->params.BackBufferFormat};
@@ -197,6 +231,7 @@ HRESULT DeviceBase::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
+    SendHeldDraws();
     if (!params) return D3DERR_INVALIDCALL;
     if (st_->coop == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
     // Everything the device holds goes back to its defaults first, as in Direct3D.
@@ -234,12 +269,14 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*) {
+    SendHeldDraws();
     if (st_->coop != D3D_OK) return D3DERR_DEVICELOST;
     if (st_->inScene) return D3DERR_INVALIDCALL;
     return BackendPresent();
 }
 
 HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    SendHeldDraws();
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (index != 0 || !st_->backBuffer) return D3DERR_INVALIDCALL;
@@ -250,6 +287,7 @@ HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurfa
 
 HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture8** texture) {
+    SendHeldDraws();
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || !IsTextureFormat(format))
@@ -263,6 +301,7 @@ HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
 
 HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** buffer) {
+    SendHeldDraws();
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
@@ -273,6 +312,7 @@ HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
 
 HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** buffer) {
+    SendHeldDraws();
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
@@ -284,6 +324,7 @@ HRESULT DeviceBase::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 
 HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
                                               IDirect3DSurface8** surface) {
+    SendHeldDraws();
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (width == 0 || height == 0 || width > 8192 || height > 8192 || !IsDepthFormat(format))
@@ -294,6 +335,7 @@ HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 }
 
 HRESULT DeviceBase::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depthStencil) {
+    SendHeldDraws();
     Surface* t = target ? dynamic_cast<Surface*>(target) : st_->target;
     Surface* d = depthStencil ? dynamic_cast<Surface*>(depthStencil) : nullptr;
     if (!t || (depthStencil && !d)) return D3DERR_INVALIDCALL;
@@ -316,6 +358,7 @@ HRESULT DeviceBase::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
 }
 
 HRESULT DeviceBase::GetRenderTarget(IDirect3DSurface8** target) {
+    SendHeldDraws();
     if (!target) return D3DERR_INVALIDCALL;
     *target = st_->target;
     if (!st_->target) return D3DERR_NOTFOUND;
@@ -324,6 +367,7 @@ HRESULT DeviceBase::GetRenderTarget(IDirect3DSurface8** target) {
 }
 
 HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
+    SendHeldDraws();
     if (!depthStencil) return D3DERR_INVALIDCALL;
     *depthStencil = st_->depth;
     if (!st_->depth) return D3DERR_NOTFOUND;
@@ -332,18 +376,21 @@ HRESULT DeviceBase::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
 }
 
 HRESULT DeviceBase::BeginScene() {
+    SendHeldDraws();
     if (st_->inScene) return D3DERR_INVALIDCALL;
     st_->inScene = true;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::EndScene() {
+    SendHeldDraws();
     if (!st_->inScene) return D3DERR_INVALIDCALL;
     st_->inScene = false;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    SendHeldDraws();
     if (count > 0 && !rects) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !st_->depth) return D3DERR_INVALIDCALL;
     if (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
@@ -356,21 +403,22 @@ static bool TransformSlot(D3DTRANSFORMSTATETYPE s) {
 }
 
 HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
+    SendHeldDraws();
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD) st_->world = *m;
-    else if (state == D3DTS_VIEW) {
-        st_->view = *m;
-        st_->dirty |= DirtyLights;
-    } else if (state == D3DTS_PROJECTION) st_->projection = *m;
-    else {
-        st_->textureMatrix[state - D3DTS_TEXTURE0] = *m;
-        st_->dirty |= DirtyStages;  // applied with the stage's coordinates
-    }
+    D3DMATRIX* slot = state == D3DTS_WORLD        ? &st_->world
+                      : state == D3DTS_VIEW       ? &st_->view
+                      : state == D3DTS_PROJECTION ? &st_->projection
+                                                  : &st_->textureMatrix[state - D3DTS_TEXTURE0];
+    if (Same(*slot, *m)) return D3D_OK;
+    *slot = *m;
+    if (state == D3DTS_VIEW) st_->dirty |= DirtyLights;
+    if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) st_->dirty |= DirtyStages;  // applied with the stage's coordinates
     st_->dirty |= DirtyTransforms;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
+    SendHeldDraws();
     if (!m || !TransformSlot(state)) return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) *m = st_->world;
     else if (state == D3DTS_VIEW) *m = st_->view;
@@ -380,29 +428,35 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
 }
 
 HRESULT DeviceBase::SetViewport(const D3DVIEWPORT8* vp) {
+    SendHeldDraws();
     if (!vp || !st_->target) return D3DERR_INVALIDCALL;
     if (vp->Width == 0 || vp->Height == 0 || vp->X > st_->target->Width || vp->Y > st_->target->Height ||
         vp->Width > st_->target->Width - vp->X || vp->Height > st_->target->Height - vp->Y)
         return D3DERR_INVALIDCALL;
+    if (Same(st_->viewport, *vp)) return D3D_OK;
     st_->viewport = *vp;
     st_->dirty |= DirtyViewport | DirtyTransforms;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::GetViewport(D3DVIEWPORT8* vp) {
+    SendHeldDraws();
     if (!vp) return D3DERR_INVALIDCALL;
     *vp = st_->viewport;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetMaterial(const D3DMATERIAL8* m) {
+    SendHeldDraws();
     if (!m) return D3DERR_INVALIDCALL;
+    if (Same(st_->material, *m)) return D3D_OK;
     st_->material = *m;
     st_->dirty |= DirtyMaterial;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::GetMaterial(D3DMATERIAL8* m) {
+    SendHeldDraws();
     if (!m) return D3DERR_INVALIDCALL;
     *m = st_->material;
     return D3D_OK;
@@ -411,23 +465,28 @@ HRESULT DeviceBase::GetMaterial(D3DMATERIAL8* m) {
 constexpr DWORD kMaxLightIndex = 1024;
 
 HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT8* light) {
+    SendHeldDraws();
     if (!light || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     if (st_->lights.size() <= index) st_->lights.resize(index + 1);
-    st_->lights[index].Light = *light;
-    st_->lights[index].Set = true;
-    st_->dirty |= DirtyLights;
+    LightSlot& slot = st_->lights[index];
+    if (slot.Set && Same(slot.Light, *light)) return D3D_OK;
+    slot.Light = *light;
+    slot.Set = true;
+    if (slot.Enabled) st_->dirty |= DirtyLights;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::GetLight(DWORD index, D3DLIGHT8* light) {
+    SendHeldDraws();
     if (!light || index >= st_->lights.size() || !st_->lights[index].Set) return D3DERR_INVALIDCALL;
     *light = st_->lights[index].Light;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
+    SendHeldDraws();
     if (index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
     if (st_->lights.size() <= index) st_->lights.resize(index + 1);
     LightSlot& slot = st_->lights[index];
@@ -439,22 +498,24 @@ HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable) {
         slot.Light.Direction = {0, 0, 1};
         slot.Set = true;
     }
+    if (slot.Enabled == (enable != 0)) return D3D_OK;
     slot.Enabled = enable != 0;
     st_->dirty |= DirtyLights;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::GetLightEnable(DWORD index, BOOL* enable) {
+    SendHeldDraws();
     if (!enable || index >= st_->lights.size() || !st_->lights[index].Set) return D3DERR_INVALIDCALL;
     *enable = st_->lights[index].Enabled ? 1 : 0;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    SendHeldDraws();
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     if (st_->rs[state] != value) {
         st_->rs[state] = value;
-        st_->rsDirty[state] = true;
         st_->dirty |= DirtyRender;
         if (state == D3DRS_TEXTUREFACTOR) st_->dirty |= DirtyStages;
         if (state == D3DRS_LIGHTING || state == D3DRS_SPECULARENABLE || state == D3DRS_AMBIENT)
@@ -464,19 +525,22 @@ HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    SendHeldDraws();
     if (!value || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     *value = st_->rs[state];
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+    SendHeldDraws();
     if (stage >= D3DTSS_STAGES) return D3DERR_INVALIDCALL;
     Texture* t = nullptr;
     if (texture) {
         t = dynamic_cast<Texture*>(texture);
         if (!t || t->Device() != this) return D3DERR_INVALIDCALL;
-        t->AddRef();
     }
+    if (t == st_->textures[stage]) return D3D_OK;
+    if (t) t->AddRef();
     if (st_->textures[stage]) st_->textures[stage]->Release();
     st_->textures[stage] = t;
     st_->dirty |= DirtyTextures | DirtyStages;
@@ -484,6 +548,7 @@ HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 }
 
 HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+    SendHeldDraws();
     if (!texture || stage >= D3DTSS_STAGES) return D3DERR_INVALIDCALL;
     *texture = st_->textures[stage];
     if (st_->textures[stage]) st_->textures[stage]->AddRef();
@@ -491,6 +556,7 @@ HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 }
 
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    SendHeldDraws();
     if (stage >= D3DTSS_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
     if (st_->tss[stage][type] != value) {
         st_->tss[stage][type] = value;
@@ -501,12 +567,14 @@ HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    SendHeldDraws();
     if (!value || stage >= D3DTSS_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
     *value = st_->tss[stage][type];
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetVertexShader(DWORD fvf) {
+    SendHeldDraws();
     if (D3DFVFSize(fvf) == 0) return D3DERR_INVALIDCALL;
     if ((st_->fvf & D3DFVF_XYZRHW) != (fvf & D3DFVF_XYZRHW)) st_->dirty |= DirtyTransforms | DirtyLights;
     st_->fvf = fvf;
@@ -514,12 +582,14 @@ HRESULT DeviceBase::SetVertexShader(DWORD fvf) {
 }
 
 HRESULT DeviceBase::GetVertexShader(DWORD* fvf) {
+    SendHeldDraws();
     if (!fvf) return D3DERR_INVALIDCALL;
     *fvf = st_->fvf;
     return D3D_OK;
 }
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+    SendHeldDraws();
     if (stream != 0) return D3DERR_INVALIDCALL;
     VertexBuffer* b = nullptr;
     if (buffer) {
@@ -534,6 +604,7 @@ HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
 }
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
+    SendHeldDraws();
     IndexBuffer* b = nullptr;
     if (indices) {
         b = dynamic_cast<IndexBuffer*>(indices);
@@ -558,6 +629,7 @@ HRESULT DeviceBase::CheckDraw(const DrawSource& d) {
 }
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    SendHeldDraws();
     if (!st_->stream || st_->stream->Locked) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, st_->fvf, st_->streamStride, st_->stream->Data.data(), st_->stream, startVertex,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};
@@ -570,6 +642,7 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 
 HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
                                          UINT primitiveCount) {
+    SendHeldDraws();
     if (!st_->stream || !st_->indices || st_->stream->Locked || st_->indices->Locked) return D3DERR_INVALIDCALL;
     UINT count = VertexCountOf(type, primitiveCount);
     DrawSource d{type, primitiveCount, st_->fvf, st_->streamStride, st_->stream->Data.data(), st_->stream, 0, 0, st_->indices,
@@ -589,6 +662,7 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
 }
 
 HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
+    SendHeldDraws();
     if (!data) return D3DERR_INVALIDCALL;
     DrawSource d{type, primitiveCount, st_->fvf, stride, static_cast<const BYTE*>(data), nullptr, 0,
                  VertexCountOf(type, primitiveCount), nullptr, 0, 0, 0};
@@ -607,6 +681,14 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
 
 void D3D8SetCooperativeLevelForTests(IDirect3DDevice8* device, HRESULT level) {
     if (auto* d = d3d8impl::AsDevice(device)) d->SetCooperativeLevel(level);
+}
+
+void D3D8HoldDraws(IDirect3DDevice8* device, ID3D8HeldDraws* holder) {
+    if (auto* d = d3d8impl::AsDevice(device)) d->HoldDraws(holder);
+}
+
+void D3D8DropHeldDraws(IDirect3DDevice8* device, ID3D8HeldDraws* holder) {
+    if (auto* d = d3d8impl::AsDevice(device)) d->DropHeldDraws(holder);
 }
 
 UINT D3D8LiveDefaultPoolObjects(IDirect3DDevice8* device) {

@@ -34,19 +34,26 @@ void GLDevice::Current() {
 
 void GLDevice::InitContext() {
     Current();
+    glGenSamplers(D3DTSS_STAGES, samplers_);
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    const DWORD white = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    BuildProgram();
+    ContextDefaults();
+}
+
+// The settings the back end keeps for the context's whole life, sent again at every Reset so
+// that a Reset always starts from a known context.
+void GLDevice::ContextDefaults() {
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_FOG_HINT, GL_NICEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenSamplers(D3DTSS_STAGES, samplers_);
     for (DWORD s = 0; s < D3DTSS_STAGES; ++s) glBindSampler(s, samplers_[s]);
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    const DWORD white = 0xFFFFFFFFu;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Camera-space positions: eye-linear planes given under an identity modelview.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -57,8 +64,12 @@ void GLDevice::InitContext() {
         for (int c = 0; c < 4; ++c) glTexGenfv(coords[c], GL_EYE_PLANE, planes[c]);
     }
     glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    programOn_ = false;
+    colourMaterialOn_ = false;
     glEnable(GL_SCISSOR_TEST);
-    BuildProgram();
+    // Whatever GL holds besides is not known any more: everything is sent at the next draw.
+    sent_.Forget();
 }
 
 // ---- back buffer ---------------------------------------------------------------------------
@@ -73,6 +84,7 @@ void GLDevice::DestroyBackBuffer() {
 
 HRESULT GLDevice::BackendReset(const D3DPRESENT_PARAMETERS& p) {
     Current();
+    ContextDefaults();
     DestroyBackBuffer();
     DropAllFramebuffers();
     GLsizei samples = p.MultiSampleType == D3DMULTISAMPLE_NONE ? 0 : static_cast<GLsizei>(p.MultiSampleType);
@@ -137,8 +149,35 @@ void GLDevice::BlitToWindow() {
 HRESULT GLDevice::BackendPresent() {
     Current();
     BlitToWindow();
+    WaitForPresentInterval();
     win32::SwapGLWindow(st_->window);
     return D3D_OK;
+}
+
+// Refresh periods a present waits for: none with IMMEDIATE, one with DEFAULT and ONE, two to
+// four with TWO to FOUR (flag values 2, 4, 8).
+static int RefreshPeriods(UINT interval) {
+    switch (interval) {
+    case D3DPRESENT_INTERVAL_IMMEDIATE: return 0;
+    case 2: return 2;
+    case 4: return 3;
+    case 8: return 4;
+    default: return 1;
+    }
+}
+
+// GL swaps do not wait (a virtual display has no retrace to wait for); the interval is kept
+// here, by sleeping until a refresh period has passed since the previous present.
+void GLDevice::WaitForPresentInterval() {
+    const int periods = RefreshPeriods(st_->params.FullScreen_PresentationInterval);
+    LONGLONG frequency = 0, now = 0;
+    if (periods == 0 || !QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now)) return;
+    const LONGLONG period = frequency * periods / win32::GLRefreshRate(st_->window);
+    if (nextPresent_ > now) {
+        ::Sleep(static_cast<DWORD>((nextPresent_ - now) * 1000 / frequency));
+        QueryPerformanceCounter(&now);
+    }
+    nextPresent_ = std::max(nextPresent_, now) + period;
 }
 
 // ---- render targets ------------------------------------------------------------------------
@@ -149,7 +188,7 @@ GLuint GLDevice::FramebufferFor(Surface* colour, Surface* depth) {
     bool colourTexture = false;
     if (colour->Kind == SurfaceKind::BackBuffer) colourName = bbColour_;
     else if (colour->Kind == SurfaceKind::TextureLevel) {
-        EnsureTexture(colour->Owner);
+        EnsureTexture(colour->Owner, SomeUnit());
         colourName = colour->Owner->Name;
         colourTexture = true;
     } else
@@ -215,9 +254,7 @@ void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     ApplyViewport();
     st_->dirty &= ~DirtyViewport;
     // A clear writes whatever the write masks say.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
+    Masks(true, true, true, true, true, 0xFF);
     float c[4];
     gl_from_d3dcolor(color, c);
     glClearColor(c[0], c[1], c[2], c[3]);
@@ -233,10 +270,11 @@ void GLDevice::BackendClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
             LONG x2 = std::min<LONG>(rects[i].x2, st_->viewport.X + st_->viewport.Width);
             LONG y2 = std::min<LONG>(rects[i].y2, st_->viewport.Y + st_->viewport.Height);
             if (x2 <= x1 || y2 <= y1) continue;
-            glScissor(x1, y1, x2 - x1, y2 - y1);
+            Scissor({GLint(x1), GLint(y1), GLint(x2 - x1), GLint(y2 - y1)});
             glClear(bits);
         }
-        glScissor(st_->viewport.X, st_->viewport.Y, st_->viewport.Width, st_->viewport.Height);
+        Scissor({GLint(st_->viewport.X), GLint(st_->viewport.Y), GLint(st_->viewport.Width),
+                 GLint(st_->viewport.Height)});
     }
     ApplyMasks();
 }

@@ -1,5 +1,6 @@
 // Draws: the states a draw reads are sent first, then the vertices go to GL as arrays, from
 // the vertex buffer's GL buffer or, for user memory and pre-transformed vertices, from memory.
+// Array switches and pointers, like the states, go to GL only when they changed.
 #include "d3d8/d3d8_gl.h"
 
 #include <cstdint>
@@ -36,16 +37,23 @@ void GLDevice::DrawArrays(const DrawSource& d, bool pre, bool hasDiffuse, bool h
         count = d.Indices->MaxIndex(d.StartIndex, d.IndexCount) + 1;
     }
     bool clientArrays = pre || !d.Buffer;
+    GLuint buffer = 0;
+    if (clientArrays) {
+        BindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        EnsureBuffer(d.Buffer, d.Buffer->Data, GL_ARRAY_BUFFER);
+        buffer = d.Buffer->Name;
+    }
     // Client memory is addressed by pointer, a bound buffer by offset.
     auto at = [&](UINT off) -> const void* {
         if (clientArrays) return base + off;
         return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(off));
     };
-    if (clientArrays) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        EnsureBuffer(d.Buffer, d.Buffer->Data, GL_ARRAY_BUFFER);
-    }
+    auto array = [](Sent<bool>& slot, GLenum what, bool on) {
+        if (!slot.Change(on)) return;
+        if (on) glEnableClientState(what);
+        else glDisableClientState(what);
+    };
     if (pre) {
         positions_.resize(static_cast<size_t>(count) * 4);
         for (UINT i = 0; i < count; ++i) {
@@ -58,37 +66,43 @@ void GLDevice::DrawArrays(const DrawSource& d, bool pre, bool hasDiffuse, bool h
             o[2] = v[2] * w;
             o[3] = w;
         }
-        glVertexPointer(4, GL_FLOAT, 0, positions_.data());
+        if (sent_.VertexPointer.Change({0, 4, GL_FLOAT, 0, positions_.data()}))
+            glVertexPointer(4, GL_FLOAT, 0, positions_.data());
         base = d.Vertices + static_cast<size_t>(first) * d.Stride;  // colours and coordinates from here
-    } else {
+    } else if (sent_.VertexPointer.Change({buffer, 3, GL_FLOAT, stride, at(0)})) {
         glVertexPointer(3, GL_FLOAT, stride, at(0));
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
+    array(sent_.VertexArray, GL_VERTEX_ARRAY, true);
     if (hasNormal) {
-        glNormalPointer(GL_FLOAT, stride, at(normalOffset));
-        glEnableClientState(GL_NORMAL_ARRAY);
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
+        if (sent_.NormalPointer.Change({buffer, 3, GL_FLOAT, stride, at(normalOffset)}))
+            glNormalPointer(GL_FLOAT, stride, at(normalOffset));
+        sent_.CurrentNormal.Forget();  // left undefined by a draw from the array
+    } else if (sent_.CurrentNormal.Change({0.0f, 0.0f, 0.0f})) {
         glNormal3f(0.0f, 0.0f, 0.0f);
     }
+    array(sent_.NormalArray, GL_NORMAL_ARRAY, hasNormal);
     if (hasDiffuse) {
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(diffuseOffset));
-        glEnableClientState(GL_COLOR_ARRAY);
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
+        if (sent_.ColorPointer.Change({buffer, GL_BGRA, GL_UNSIGNED_BYTE, stride, at(diffuseOffset)}))
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(diffuseOffset));
+        sent_.CurrentColour.Forget();
+    } else if (sent_.CurrentColour.Change({1.0f, 1.0f, 1.0f, 1.0f})) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
+    array(sent_.ColorArray, GL_COLOR_ARRAY, hasDiffuse);
+    DWORD stages = ActiveStages();
     for (DWORD s = 0; s < D3DTSS_STAGES; ++s) {
-        glClientActiveTexture(GL_TEXTURE0 + s);
-        bool use = hasTex && (st_->tss[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0 && s < ActiveStages();
-        if (use) {
+        SentUnit& u = sent_.Units[s];
+        bool use = hasTex && (st_->tss[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0 && s < stages;
+        if (use && !u.CoordPointer.Is({buffer, 2, GL_FLOAT, stride, at(texOffset)})) {
+            ClientUnit(s);
+            u.CoordPointer.Assume({buffer, 2, GL_FLOAT, stride, at(texOffset)});
             glTexCoordPointer(2, GL_FLOAT, stride, at(texOffset));
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        if (!u.CoordArray.Is(use)) {
+            ClientUnit(s);
+            array(u.CoordArray, GL_TEXTURE_COORD_ARRAY, use);
         }
     }
-    glClientActiveTexture(GL_TEXTURE0);
 
     GLenum mode = gl_from_d3dprimitivetype(d.Type);
     if (!d.Indices) {
@@ -98,7 +112,7 @@ void GLDevice::DrawArrays(const DrawSource& d, bool pre, bool hasDiffuse, bool h
     GLenum type = gl_from_d3dindexformat(d.Indices->Format);
     size_t indexOffset = static_cast<size_t>(d.StartIndex) * d.Indices->IndexSize();
     if (clientArrays) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         // Client arrays already start at the base vertex.
         glDrawElements(mode, static_cast<GLsizei>(d.IndexCount), type, d.Indices->Data.data() + indexOffset);
     } else {

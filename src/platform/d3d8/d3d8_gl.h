@@ -6,6 +6,7 @@
 
 #include "d3d8/d3d8_convert.h"
 #include "d3d8/d3d8_core.h"
+#include "d3d8/d3d8_sent_gl.h"
 #include "win32/gl_context.h"
 
 #include <map>
@@ -44,11 +45,15 @@ protected:
     // ---- device, back buffer, render targets (d3d8_device_gl.cpp) -----------------------------
     void Current();
     void InitContext();
+    void ContextDefaults();
     void DestroyBackBuffer();
     HRESULT BackendReset(const D3DPRESENT_PARAMETERS& p) override;
     void Resolve();
     void BlitToWindow();
     HRESULT BackendPresent() override;
+    // Waits, sleeping, until the presentation interval the device was made with has passed
+    // since the previous present.
+    void WaitForPresentInterval();
     GLuint FramebufferFor(Surface* colour, Surface* depth);
     // Forget the framebuffers that have this texture or this renderbuffer attached, or all.
     void DropFramebuffersOfTexture(GLuint texture);
@@ -63,9 +68,26 @@ protected:
 
     // ---- resources (d3d8_resource_gl.cpp) -----------------------------------------------------
     void OnResourceDestroyed(ResourceCore* r) override;
-    void EnsureTexture(Texture* t);
+    // Uploads a new or changed texture, bound on `unit` for it.
+    void EnsureTexture(Texture* t, DWORD unit);
     void EnsureBuffer(ResourceCore* r, const std::vector<BYTE>& data, GLenum target);
     GLuint DepthName(Surface* d);
+
+    // ---- sending only what changed (d3d8_state_gl.cpp) ---------------------------------------
+    void Toggle(int cap, bool on);
+    void Unit(DWORD s);
+    void ClientUnit(DWORD s);
+    DWORD SomeUnit() const;  // the active unit, or 0 when not known
+    void UnitToggle(DWORD s, Sent<bool>& slot, GLenum cap, bool on);
+    void BindTexture(DWORD s, GLuint name);
+    void TexEnv(DWORD s, int e, GLint value);
+    void TexEnvScale(DWORD s, bool alpha, float value);
+    void LoadMatrix(GLenum mode, Sent<Mat4>& slot, const Mat4& m);
+    void BindBuffer(GLenum target, GLuint name);
+    void UseProgram(GLuint program);
+    void ForgetDeleted(char kind, GLuint name);
+    void Scissor(const std::array<GLint, 4>& r);
+    void Masks(bool r, bool g, bool b, bool a, bool depth, GLuint stencil);
 
     // ---- states and texture stages sent to GL (d3d8_state_gl.cpp) ----------------------------
     void ApplyDrawStates(bool pretransformed, bool hasDiffuse);
@@ -77,12 +99,11 @@ protected:
     void ApplyTransforms(bool pretransformed);
     void ApplyLights();
     void ApplyMaterial(bool colourFromVertex);
-    void Combine(bool alpha, DWORD op, DWORD arg1, DWORD arg2);
+    void Combine(DWORD s, bool alpha, DWORD op, DWORD arg1, DWORD arg2);
     DWORD ActiveStages() const;
     void ApplySampler(DWORD s, const Texture* t);
     void ApplyStages(bool pretransformed);
     void ApplyTexCoords(DWORD s, bool pretransformed);
-    void ActiveUnit(DWORD s);
 
     // ---- the bump-environment program (d3d8_bump_gl.cpp) -------------------------------------
     void BuildProgram();
@@ -95,20 +116,21 @@ protected:
 
 private:
     win32::TGLContext ctx_;
+    LONGLONG nextPresent_ = 0;  // counter value before which the next present waits
     GLuint bbFbo_ = 0, bbColour_ = 0, bbDepth_ = 0, bbResolveFbo_ = 0, bbResolveColour_ = 0;
     GLuint boundFbo_ = 0;
     bool targetDirty_ = true;
     std::map<FramebufferKey, GLuint> fbos_;
     GLuint samplers_[D3DTSS_STAGES] = {};
-    GLuint boundTextures_[D3DTSS_STAGES] = {};
     GLuint white_ = 0;
     GLuint program_ = 0;
+    // Uniform locations of the program, in the order of SentUniforms.
+    GLint opsAt_[6] = {}, stagesAt_ = -1, bumpAt_[3] = {}, factorAt_ = -1, fogModeAt_ = -1;
     bool programOn_ = false;
     bool colourMaterialOn_ = false;
-    int glLightsOn_ = 0;
     std::vector<float> positions_;
-    DWORD activeUnit_ = 0;
     bool lastPretransformed_ = false;
+    SentState sent_;
 };
 
 }  // namespace d3d8impl

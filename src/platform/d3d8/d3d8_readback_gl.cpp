@@ -8,6 +8,7 @@
 namespace d3d8impl {
 
 std::vector<DWORD> GLDevice::ReadPixels(Surface* s, UINT x, UINT y, UINT w, UINT h) {
+    SendHeldDraws();
     Current();
     if (!s) s = st_->backBuffer;
     GLuint fbo = s == st_->backBuffer ? bbFbo_ : FramebufferFor(s, nullptr);
@@ -27,6 +28,7 @@ std::vector<DWORD> GLDevice::ReadPixels(Surface* s, UINT x, UINT y, UINT w, UINT
 }
 
 std::vector<DWORD> GLDevice::ReadWindow(UINT* width, UINT* height) {
+    SendHeldDraws();
     Current();
     int w = 0, h = 0;
     win32::GLDrawableSize(st_->window, w, h);
@@ -47,6 +49,7 @@ std::vector<DWORD> GLDevice::ReadWindow(UINT* width, UINT* height) {
 
 template <typename T>
 std::vector<T> GLDevice::ReadDepthStencil(GLenum what, GLenum type, UINT x, UINT y, UINT w, UINT h) {
+    SendHeldDraws();
     Current();
     if (!st_->depth || st_->params.MultiSampleType != D3DMULTISAMPLE_NONE) return {};
     if (x > st_->target->Width || y > st_->target->Height || w > st_->target->Width - x || h > st_->target->Height - y) return {};

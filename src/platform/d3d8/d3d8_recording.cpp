@@ -179,7 +179,11 @@ protected:
     }
 
 private:
-    void Log(std::string line) { Calls.push_back(std::move(line)); }
+    // Held draws go first, so that the log keeps the order in which the device took them.
+    void Log(std::string line) {
+        SendHeldDraws();
+        Calls.push_back(std::move(line));
+    }
 };
 
 class RecordingObject final : public ObjectBase {
@@ -204,14 +208,19 @@ IDirect3D8* D3D8CreateRecordingObject(UINT desktopWidth, UINT desktopHeight, D3D
     return new d3d8impl::RecordingObject(desktopWidth, desktopHeight, desktopFormat);
 }
 
+// Reading the log sends held draws first, as reading pixels back does on the OpenGL device.
 std::vector<std::string>* D3D8RecordedCalls(IDirect3DDevice8* device) {
     auto* d = dynamic_cast<d3d8impl::RecordingDevice*>(device);
-    return d ? &d->Calls : nullptr;
+    if (!d) return nullptr;
+    d->SendHeldDraws();
+    return &d->Calls;
 }
 
 std::vector<D3D8RecordedDraw>* D3D8RecordedDraws(IDirect3DDevice8* device) {
     auto* d = dynamic_cast<d3d8impl::RecordingDevice*>(device);
-    return d ? &d->Draws : nullptr;
+    if (!d) return nullptr;
+    d->SendHeldDraws();
+    return &d->Draws;
 }
 
 TD3D8RecordingDesktop D3D8RecordingDesktop;

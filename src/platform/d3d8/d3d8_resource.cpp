@@ -50,6 +50,7 @@ static HRESULT LockRange(std::vector<BYTE>& data, bool& locked, UINT& lockOffset
 }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    if (device_) device_->SendHeldDraws();
     return LockRange(Data, Locked, LockOffset, LockSize, LockFlags, offset, size, data, flags);
 }
 
@@ -75,6 +76,7 @@ IndexBuffer::IndexBuffer(DeviceBase* device, UINT length, DWORD usage, D3DFORMAT
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** device) { return DeviceOf(device_, device); }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    if (device_) device_->SendHeldDraws();
     HRESULT hr = LockRange(Data, Locked, LockOffset, LockSize, LockFlags, offset, size, data, flags);
     if (SUCCEEDED(hr)) cacheValid_ = false;
     return hr;
@@ -152,6 +154,8 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    // A held draw reads the picture as it is now.
+    if (device_) device_->SendHeldDraws();
     if (!locked || level >= Levels.size()) return D3DERR_INVALIDCALL;
     Level& l = Levels[level];
     if (l.Locked) return D3DERR_INVALIDCALL;

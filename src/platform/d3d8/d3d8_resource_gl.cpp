@@ -9,12 +9,14 @@ void GLDevice::OnResourceDestroyed(ResourceCore* r) {
     Current();
     switch (r->Kind) {
     case 'V':
-    case 'I': glDeleteBuffers(1, &r->Name); break;
+    case 'I':
+        glDeleteBuffers(1, &r->Name);
+        ForgetDeleted(r->Kind, r->Name);
+        break;
     case 'T':
         DropFramebuffersOfTexture(r->Name);
-        for (GLuint& t : boundTextures_)
-            if (t == r->Name) t = 0;
         glDeleteTextures(1, &r->Name);
+        ForgetDeleted(r->Kind, r->Name);
         break;
     case 'D':
         DropFramebuffersOfRenderbuffer(r->Name);
@@ -24,12 +26,12 @@ void GLDevice::OnResourceDestroyed(ResourceCore* r) {
     r->Name = 0;
 }
 
-void GLDevice::EnsureTexture(Texture* t) {
+void GLDevice::EnsureTexture(Texture* t, DWORD unit) {
     if (t->Name && !t->Dirty) return;
     GLPixelFormat pf = gl_from_d3dformat(t->Format);
     bool fresh = t->Name == 0;
     if (fresh) glGenTextures(1, &t->Name);
-    glBindTexture(GL_TEXTURE_2D, t->Name);
+    BindTexture(unit, t->Name);
     if (fresh) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->Levels.size()) - 1);
     for (size_t i = 0; i < t->Levels.size(); ++i) {
         Texture::Level& l = t->Levels[i];
@@ -40,13 +42,12 @@ void GLDevice::EnsureTexture(Texture* t) {
         l.Dirty = false;
     }
     t->Dirty = false;
-    boundTextures_[activeUnit_] = t->Name;
-    st_->dirty |= DirtyTextures;  // the active unit's binding changed
+    st_->dirty |= DirtyTextures;  // the unit's binding changed
 }
 
 void GLDevice::EnsureBuffer(ResourceCore* r, const std::vector<BYTE>& data, GLenum target) {
     if (!r->Name) glGenBuffers(1, &r->Name);
-    glBindBuffer(target, r->Name);
+    BindBuffer(target, r->Name);
     if (r->Dirty) {
         GLenum usage = (r->Usage() & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
         glBufferData(target, static_cast<GLsizeiptr>(data.size()), data.data(), usage);

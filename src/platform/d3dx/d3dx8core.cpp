@@ -1,5 +1,7 @@
 #include "d3dx/d3dx8core.h"
 
+#include "d3d8/d3d8held.h"
+
 #include <stb/stb_truetype.h>
 
 #include <cmath>
@@ -97,21 +99,119 @@ struct QuadVertex {  // 0x144
     float u, v;
 };
 
-// Corners in order top-left, top-right, bottom-left, bottom-right, as a strip.
-HRESULT DrawQuad(IDirect3DDevice8* d, IDirect3DBaseTexture8* texture, const float xs[4], const float ys[4],
-                 float u0, float v0, float u1, float v1, D3DCOLOR color) {
-    // Moved by half a pixel so that texel centres fall on pixel centres.
-    QuadVertex q[4] = {{xs[0] - 0.5f, ys[0] - 0.5f, 0, 1, color, u0, v0},
-                       {xs[1] - 0.5f, ys[1] - 0.5f, 0, 1, color, u1, v0},
-                       {xs[2] - 0.5f, ys[2] - 0.5f, 0, 1, color, u0, v1},
-                       {xs[3] - 0.5f, ys[3] - 0.5f, 0, 1, color, u1, v1}};
-    d->SetTexture(0, texture);
-    return d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(QuadVertex));
+// The 2D batch of a sprite or a font. Between Begin and End it owns the states it needs (End
+// puts back what was set before) and gathers its quads, one run per texture: the run goes to the
+// device as one triangle list when the texture changes, at End, and before the device takes any
+// other call (d3d8held.h), so nothing can tell it from quads drawn one at a time. A draw outside
+// Begin and End opens the batch itself; the next call anyone else makes on the device sends the
+// quads and puts the states back, as a draw that set and restored its own states would have.
+class QuadBatch final : public ID3D8HeldDraws {
+public:
+    QuadBatch(IDirect3DDevice8* device, bool pointFilter) : device_(device), pointFilter_(pointFilter) {}
+    QuadBatch(const QuadBatch&) = delete;
+    QuadBatch& operator=(const QuadBatch&) = delete;
+
+    HRESULT Begin() {
+        if (implicit_) Finish();
+        if (guard_.Active()) return D3DERR_INVALIDCALL;
+        Open(false);
+        return D3D_OK;
+    }
+
+    HRESULT End() {
+        bool wasOpen = guard_.Active() && !implicit_;
+        Finish();
+        return wasOpen ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+
+    // Corners in order top-left, top-right, bottom-left, bottom-right.
+    void Add(IDirect3DBaseTexture8* texture, const float xs[4], const float ys[4], float u0, float v0, float u1,
+             float v1, D3DCOLOR color) {
+        if (!guard_.Active()) Open(true);
+        if (texture != texture_) {
+            Send();
+            if (texture) texture->AddRef();
+            if (texture_) texture_->Release();
+            texture_ = texture;
+        }
+        // Moved by half a pixel so that texel centres fall on pixel centres.
+        const QuadVertex q[4] = {{xs[0] - 0.5f, ys[0] - 0.5f, 0, 1, color, u0, v0},
+                                 {xs[1] - 0.5f, ys[1] - 0.5f, 0, 1, color, u1, v0},
+                                 {xs[2] - 0.5f, ys[2] - 0.5f, 0, 1, color, u0, v1},
+                                 {xs[3] - 0.5f, ys[3] - 0.5f, 0, 1, color, u1, v1}};
+        // The two triangles of the strip the quad used to be: the diagonal from top-right to
+        // bottom-left.
+        for (int i : {0, 1, 2, 2, 1, 3}) quads_.push_back(q[i]);
+        if (!held_) {
+            D3D8HoldDraws(device_, this);
+            held_ = true;
+        }
+    }
+
+    // Device loss: what is gathered is drawn, a batch the draws opened is closed.
+    void Lost() {
+        if (implicit_) Finish();
+        else Send();
+    }
+
+    // Draws what is gathered and puts the states back (End, and the owner going away).
+    void Finish() {
+        Send();
+        guard_.Restore(device_);
+        implicit_ = false;
+    }
+
+    void SendHeldDraws() override {
+        held_ = false;
+        Lost();
+    }
+
+private:
+    void Open(bool implicit) {
+        guard_.Save(device_);
+        StateGuard::Set2D(device_);
+        if (pointFilter_) {
+            device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+            device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        }
+        implicit_ = implicit;
+    }
+
+    // The gathered run as one draw.
+    void Send() {
+        if (held_) {
+            D3D8DropHeldDraws(device_, this);
+            held_ = false;
+        }
+        if (!quads_.empty()) {
+            device_->SetTexture(0, texture_);
+            device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(quads_.size() / 3), quads_.data(), sizeof(QuadVertex));
+            quads_.clear();
+        }
+        if (texture_) texture_->Release();
+        texture_ = nullptr;
+    }
+
+    IDirect3DDevice8* device_;
+    bool pointFilter_;
+    StateGuard guard_;
+    bool implicit_ = false;
+    bool held_ = false;
+    IDirect3DBaseTexture8* texture_ = nullptr;  // of the gathered run, referenced
+    std::vector<QuadVertex> quads_;
+};
+
+// The texture belongs to the sprite's device and has a picture to draw.
+bool Drawable(IDirect3DDevice8* device, IDirect3DTexture8* texture, D3DSURFACE_DESC& desc) {
+    IDirect3DDevice8* owner = nullptr;
+    if (FAILED(texture->GetDevice(&owner))) return false;
+    owner->Release();
+    return owner == device && SUCCEEDED(texture->GetLevelDesc(0, &desc)) && desc.Width > 0 && desc.Height > 0;
 }
 
 class Sprite final : public ID3DXSprite {
 public:
-    explicit Sprite(IDirect3DDevice8* device) : device_(device) { device_->AddRef(); }
+    explicit Sprite(IDirect3DDevice8* device) : device_(device), batch_(device, false) { device_->AddRef(); }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         ULONG left = --refs_;
@@ -119,18 +219,12 @@ public:
         return left;
     }
 
-    HRESULT Begin() override {
-        if (guard_.Active()) return D3DERR_INVALIDCALL;
-        guard_.Save(device_);
-        StateGuard::Set2D(device_);
-        return D3D_OK;
-    }
+    HRESULT Begin() override { return batch_.Begin(); }
 
     HRESULT Draw(IDirect3DTexture8* texture, const RECT* src, const D3DXVECTOR2* scaling,
                  const D3DXVECTOR2* center, float rotation, const D3DXVECTOR2* translation, D3DCOLOR color) override {
-        if (!texture) return D3DERR_INVALIDCALL;
         D3DSURFACE_DESC desc;
-        if (FAILED(texture->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0) return D3DERR_INVALIDCALL;
+        if (!texture || !Drawable(device_, texture, desc)) return D3DERR_INVALIDCALL;
         RECT r = src ? *src : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
         float w = float(r.right - r.left), h = float(r.bottom - r.top);
         float sx = scaling ? scaling->x : 1.0f, sy = scaling ? scaling->y : 1.0f;
@@ -146,31 +240,26 @@ public:
         }
         float u0 = float(r.left) / float(desc.Width), u1 = float(r.right) / float(desc.Width);
         float v0 = float(r.top) / float(desc.Height), v1 = float(r.bottom) / float(desc.Height);
-        // Outside a batch the sprite sets and restores the states for this one draw.
-        bool own = !guard_.Active();
-        if (own) Begin();
-        HRESULT hr = DrawQuad(device_, texture, xs, ys, u0, v0, u1, v1, color);
-        if (own) End();
-        return hr;
-    }
-
-    HRESULT End() override {
-        if (!guard_.Active()) return D3DERR_INVALIDCALL;
-        guard_.Restore(device_);
+        batch_.Add(texture, xs, ys, u0, v0, u1, v1, color);
         return D3D_OK;
     }
 
-    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT End() override { return batch_.End(); }
+
+    HRESULT OnLostDevice() override {
+        batch_.Lost();
+        return D3D_OK;
+    }
     HRESULT OnResetDevice() override { return D3D_OK; }
 
 private:
     ~Sprite() override {
-        guard_.Restore(device_);
+        batch_.Finish();
         device_->Release();
     }
     ULONG refs_ = 1;
     IDirect3DDevice8* device_;
-    StateGuard guard_;
+    QuadBatch batch_;
 };
 
 // A font drawn from one texture of baked glyphs (white, alpha = coverage).
@@ -179,7 +268,7 @@ public:
     static constexpr int kFirst = 32, kCount = 224, kAtlas = 256;
 
     Font(IDirect3DDevice8* device, IDirect3DTexture8* atlas, const stbtt_bakedchar* glyphs, float ascent)
-        : device_(device), atlas_(atlas), ascent_(ascent) {
+        : device_(device), atlas_(atlas), ascent_(ascent), batch_(device, true) {
         device_->AddRef();
         std::memcpy(glyphs_, glyphs, sizeof glyphs_);
     }
@@ -190,20 +279,11 @@ public:
         return left;
     }
 
-    HRESULT Begin() override {
-        if (guard_.Active()) return D3DERR_INVALIDCALL;
-        guard_.Save(device_);
-        StateGuard::Set2D(device_);
-        device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-        device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-        return D3D_OK;
-    }
+    HRESULT Begin() override { return batch_.Begin(); }
 
     INT DrawTextA(const char* text, INT count, RECT* rect, DWORD, D3DCOLOR color) override {
         if (!text || !rect) return 0;
         size_t n = count < 0 ? std::strlen(text) : size_t(count);
-        bool own = !guard_.Active();
-        if (own) Begin();
         float x = float(rect->left), baseline = float(rect->top) + ascent_;
         int lines = 1;
         float left = x;
@@ -222,24 +302,22 @@ public:
             if (q.x1 <= q.x0 || q.y1 <= q.y0) continue;
             const float xs[4] = {q.x0 + 0.5f, q.x1 + 0.5f, q.x0 + 0.5f, q.x1 + 0.5f};
             const float ys[4] = {q.y0 + 0.5f, q.y0 + 0.5f, q.y1 + 0.5f, q.y1 + 0.5f};
-            DrawQuad(device_, atlas_, xs, ys, q.s0, q.t0, q.s1, q.t1, color);
+            batch_.Add(atlas_, xs, ys, q.s0, q.t0, q.s1, q.t1, color);
         }
-        if (own) End();
         return INT(std::lround(lines * lineHeight()));
     }
 
-    HRESULT End() override {
-        if (!guard_.Active()) return D3DERR_INVALIDCALL;
-        guard_.Restore(device_);
+    HRESULT End() override { return batch_.End(); }
+    HRESULT OnLostDevice() override {
+        batch_.Lost();
         return D3D_OK;
     }
-    HRESULT OnLostDevice() override { return D3D_OK; }
     HRESULT OnResetDevice() override { return D3D_OK; }
     float lineHeight() const { return ascent_ * 1.25f; }
 
 private:
     ~Font() override {
-        guard_.Restore(device_);
+        batch_.Finish();
         atlas_->Release();
         device_->Release();
     }
@@ -248,7 +326,7 @@ private:
     IDirect3DTexture8* atlas_;
     stbtt_bakedchar glyphs_[kCount];
     float ascent_;
-    StateGuard guard_;
+    QuadBatch batch_;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The D3DX sprite and font objects. Both draw pre-transformed quads through the device's own
 // interface, so they run on either back end; between Begin and End they own the states they
-// need, and End puts back what was set before.
+// need, and End puts back what was set before. Quads are gathered into one draw per texture
+// and sent before the device takes any other call, so the picture is that of quads drawn one by
+// one; a draw outside Begin and End opens such a batch by itself, closed the same way.
 #pragma once
 
 #include "d3d8/d3d8.h"
@@ -10,7 +12,8 @@ struct ID3DXSprite : IUnknown {
     virtual HRESULT Begin() = 0;
     // Scale about the picture's top-left corner, rotate (radians, clockwise on screen for a
     // positive angle) about the centre given in scaled pixels, then move by the translation.
-    // Drawn at once, alpha-blended, texture colour and alpha times Color.
+    // Alpha-blended, texture colour and alpha times Color. Nothing is drawn for a texture of
+    // another device.
     virtual HRESULT Draw(IDirect3DTexture8* texture, const RECT* sourceRect, const D3DXVECTOR2* scaling,
                          const D3DXVECTOR2* rotationCenter, float rotation, const D3DXVECTOR2* translation,
                          D3DCOLOR color) = 0;

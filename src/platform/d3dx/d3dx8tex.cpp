@@ -1,19 +1,37 @@
 #include "d3dx/d3dx8tex.h"
 
+#define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-D3DXIMAGE_FILEFORMAT FileFormatOf(const BYTE* p, UINT size) {
-    if (size >= 8 && std::memcmp(p, "\x89PNG", 4) == 0) return D3DXIFF_PNG;
-    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8) return D3DXIFF_JPG;
-    if (size >= 2 && p[0] == 'B' && p[1] == 'M') return D3DXIFF_BMP;
-    return D3DXIFF_TGA;
+constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t BigEndian32(const BYTE* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The chunk layout of a PNG, checked before the decoder sees it: the decoder reserves what an
+// image-data chunk's length claims before it reads the chunk (a file of 200 bytes could ask for
+// gigabytes) and takes an empty first image-data chunk through a null buffer. So every chunk
+// must lie wholly within the data, no image-data chunk is empty, and the chunks end with IEND.
+bool PngChunksSound(const BYTE* p, UINT size) {
+    std::size_t pos = sizeof kPngSignature;
+    while (size - pos >= 12) {
+        const std::uint32_t length = BigEndian32(p + pos);
+        if (length > size - pos - 12) return false;
+        const BYTE* type = p + pos + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 && length == 0) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        pos += 12 + std::size_t(length);
+    }
+    return false;
 }
 
 struct StbFree {
@@ -92,6 +110,9 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
     *texture = nullptr;
     if (!device || !data || size == 0 || size > 0x7FFFFFFFu) return D3DERR_INVALIDCALL;
     const auto* bytes = static_cast<const BYTE*>(data);
+    // Only PNG reaches the decoder: the pictures of the game are PNG, and the decoder's other
+    // formats (a 16-bit PNM header among them) were a way to crash it with a few bytes.
+    if (!D3DXIsPngPicture(data, size) || !PngChunksSound(bytes, size)) return D3DXERR_INVALIDDATA;
     int w = 0, h = 0, channels = 0;
     // The size is checked before anything is decoded.
     if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) return D3DXERR_INVALIDDATA;
@@ -134,10 +155,14 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
         info->MipLevels = 1;
         info->Format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8;
         info->ResourceType = D3DRTYPE_TEXTURE;
-        info->ImageFileFormat = FileFormatOf(bytes, size);
+        info->ImageFileFormat = D3DXIFF_PNG;
     }
     *texture = tex;
     return D3D_OK;
+}
+
+bool D3DXIsPngPicture(const void* data, UINT size) {
+    return data && size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0;
 }
 
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels, DWORD usage,

@@ -1,11 +1,13 @@
 // The rigid-body interface over Bullet. See Newton.h for the conventions and the step order.
 #include "newton/Newton.h"
 
+#include "newton_internal.h"
+#include "newton_rest.h"
+
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace newton_detail;
+
 namespace {
 
 // Solver and contact settings (documented in Newton.h).
@@ -23,110 +27,20 @@ constexpr btScalar kWarmStarting = 0.9f;
 constexpr btScalar kContactBreaking = 0.02f;
 constexpr btScalar kErpSoft = 0.1f;            // contact error reduction: kErpMin + kErpSoft * (1 - softness)
 constexpr btScalar kErpMin = 0.05f;
-constexpr btScalar kRestSpeed = 0.05f;         // below this linear speed (m/s) ...
-constexpr btScalar kRestSpin = 0.02f;          // ... and this angular speed (rad/s) ...
-constexpr btScalar kRestKeep = 0.3f;           // ... a body keeps this much of its speed per update
 constexpr btScalar kDamping = 0.1f;
-constexpr btScalar kHullMargin = 0.005f;
-constexpr btScalar kBoxMargin = 0.005f;
 constexpr btScalar kContactDistance = 0.01f;   // points farther apart are not reported
 constexpr btScalar kStaticSlipSpeed = 0.1f;    // tangential speed below which static friction holds
-constexpr int kMaxTreeCount = 1 << 20;
+
+const newton_rest::TRestSettings kRest{};
 
 constexpr float kDefaultStaticFriction = 0.9f;
 constexpr float kDefaultKineticFriction = 0.5f;
 constexpr float kDefaultElasticity = 0.4f;
 constexpr float kDefaultSoftness = 0.1f;
 
-std::atomic<int> liveCollisions{0};
-
 btScalar SoftnessToErp(float softness) {
     const float s = std::isfinite(softness) ? std::clamp(softness, 0.0f, 1.0f) : kDefaultSoftness;
     return kErpSoft * (1.0f - s) + kErpMin;
-}
-
-btTransform FromMatrix(const float* m) {
-    btTransform t;
-    if (!m) {
-        t.setIdentity();
-        return t;
-    }
-    t.setFromOpenGLMatrix(m);
-    return t;
-}
-
-void ToMatrix(const btTransform& t, float* m) {
-    t.getOpenGLMatrix(m);
-}
-
-bool IsIdentity(const btTransform& t) {
-    const btTransform id = btTransform::getIdentity();
-    for (int r = 0; r < 3; ++r)
-        if (!(t.getBasis()[r] == id.getBasis()[r]))
-            return false;
-    return t.getOrigin() == btVector3(0, 0, 0);
-}
-
-// Sizes and coordinates beyond this are not a shape of any world the game builds.
-constexpr float kMaxExtent = 1.0e5f;
-
-bool Positive(float v) { return std::isfinite(v) && v > 0.0f && v <= kMaxExtent; }
-bool Coordinate(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxExtent; }
-
-bool MatrixFinite(const float* m) {
-    if (!m)
-        return true;
-    for (int i = 0; i < 16; ++i)
-        if (!Coordinate(m[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
-enum class CollisionKind { Convex, Tree, Compound };
-
-struct NewtonCollision {
-    int refs = 1;
-    CollisionKind kind = CollisionKind::Convex;
-    std::unique_ptr<btCollisionShape> shape;   // the primitive in its own space
-    btTransform offset = btTransform::getIdentity();
-    std::unique_ptr<btCompoundShape> wrapper;  // a primitive with an offset, as a body sees it
-    std::vector<NewtonCollision*> parts;       // a compound's parts (one reference each)
-    // Tree data the mesh shape points into.
-    std::vector<float> treeVertices;
-    std::vector<int> treeIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> treeArray;
-
-    NewtonCollision() { ++liveCollisions; }
-    ~NewtonCollision() { --liveCollisions; }
-
-    btCollisionShape* BodyShape() const { return wrapper ? wrapper.get() : shape.get(); }
-};
-
-namespace {
-
-void Retain(NewtonCollision* c) { ++c->refs; }
-
-void Release(NewtonCollision* c) {
-    if (!c || --c->refs > 0)
-        return;
-    // The compound shape refers to its parts' shapes: free it before dropping them.
-    std::vector<NewtonCollision*> parts = std::move(c->parts);
-    delete c;
-    for (NewtonCollision* p : parts)
-        Release(p);
-}
-
-NewtonCollision* Primitive(btCollisionShape* shape, const float* offsetMatrix) {
-    auto* c = new NewtonCollision;
-    c->shape.reset(shape);
-    c->offset = FromMatrix(offsetMatrix);
-    if (!IsIdentity(c->offset)) {
-        c->wrapper = std::make_unique<btCompoundShape>(false, 1);
-        c->wrapper->addChildShape(c->offset, shape);
-    }
-    return c;
 }
 
 struct PairKey {
@@ -176,6 +90,7 @@ struct NewtonBody {
     bool inForceCallback = false;
     bool leftWorld = false;
     btVector3 force{0, 0, 0}, torque{0, 0, 0};
+    newton_rest::TSupportHistory support;  // for the rest damping
 
     bool Dynamic() const { return mass > 0 && collision->kind != CollisionKind::Tree; }
 };
@@ -263,6 +178,7 @@ struct NewtonWorld {
     }
 
     void ProcessContacts();
+    void DampBodiesAtRest();
 };
 
 namespace {
@@ -429,6 +345,14 @@ void NewtonWorld::ProcessContacts() {
     }
 }
 
+void NewtonWorld::DampBodiesAtRest() {
+    std::vector<newton_rest::TRestBody> moving;
+    for (NewtonBody* b : bodies)
+        if (b->Dynamic() && !b->leftWorld)
+            moving.push_back({b->rigid.get(), b->force, &b->support});
+    newton_rest::DampBodiesAtRest(moving, dispatcher, kRest);
+}
+
 // ---- World ----
 
 NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory) { return new NewtonWorld; }
@@ -465,6 +389,8 @@ void NewtonUpdate(const NewtonWorld* world, float timestep) {
         rb->applyCentralForce(b->force);
         rb->applyTorque(b->torque);
     }
+    // Before the step, not after it: the speeds read back are then the ones the bodies moved with.
+    w->DampBodiesAtRest();
 
     std::vector<btTransform> before;
     before.reserve(bodies.size());
@@ -472,16 +398,6 @@ void NewtonUpdate(const NewtonWorld* world, float timestep) {
         before.push_back(b->rigid->getWorldTransform());
 
     w->dynamics.stepSimulation(timestep, 0, timestep);
-    // Rest damping: a body that barely moves loses most of what speed it has, so that the
-    // solver's small errors do not build up into a slow sway of a tall stack.
-    for (NewtonBody* b : bodies) {
-        btRigidBody* rb = b->rigid.get();
-        if (b->Dynamic() && !b->leftWorld && rb->getLinearVelocity().length2() < kRestSpeed * kRestSpeed &&
-            rb->getAngularVelocity().length2() < kRestSpin * kRestSpin) {
-            rb->setLinearVelocity(rb->getLinearVelocity() * kRestKeep);
-            rb->setAngularVelocity(rb->getAngularVelocity() * kRestKeep);
-        }
-    }
 
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         NewtonBody* b = bodies[i];
@@ -579,16 +495,6 @@ void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int i
 void* NewtonMaterialGetMaterialPairUserData(const NewtonMaterial* material) {
     return material && material->pair ? material->pair->userData : nullptr;
 }
-
-namespace {
-void Store(const btVector3& v, float* out) {
-    if (!out)
-        return;
-    out[0] = v.x();
-    out[1] = v.y();
-    out[2] = v.z();
-}
-} // namespace
 
 void NewtonMaterialGetContactPositionAndNormal(const NewtonMaterial* material, float* position, float* normal) {
     const NewtonContact* c = material ? material->contact : nullptr;
@@ -696,6 +602,7 @@ void NewtonBodySetMassMatrix(const NewtonBody* body, float mass, float Ixx, floa
     }
     rb->setCollisionFlags(flags);
     rb->updateInertiaTensor();
+    b->support.Clear();
     w->AddToDynamics(b);
     if (!b->leftWorld)
         rb->forceActivationState(b->autoFreeze ? ACTIVE_TAG : DISABLE_DEACTIVATION);
@@ -718,6 +625,7 @@ void NewtonBodySetMatrix(const NewtonBody* body, const float* matrix) {
     btRigidBody* rb = b->rigid.get();
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
+    b->support.Clear();
     b->world->dynamics.updateSingleAabb(rb);
     if (!b->leftWorld)
         rb->activate(true);
@@ -747,11 +655,6 @@ void NewtonBodySetAutoFreeze(const NewtonBody* body, int state) {
     if (!b->leftWorld)
         b->rigid->forceActivationState(b->autoFreeze ? ACTIVE_TAG : DISABLE_DEACTIVATION);
 }
-
-namespace {
-bool Finite3(const float* v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
-btVector3 Vec(const float* v) { return btVector3(v[0], v[1], v[2]); }
-} // namespace
 
 void NewtonBodySetVelocity(const NewtonBody* body, const float* velocity) {
     if (!body || !Finite3(velocity) || !body->Dynamic())
@@ -798,192 +701,6 @@ void NewtonBodyGetAABB(const NewtonBody* body, float* minPoint, float* maxPoint)
     Store(lo, minPoint);
     Store(hi, maxPoint);
 }
-
-// ---- Collisions ----
-
-NewtonCollision* NewtonCreateSphere(const NewtonWorld*, float radiusX, float radiusY, float radiusZ,
-                                    const float* offsetMatrix) {
-    if (!Positive(radiusX) || !Positive(radiusY) || !Positive(radiusZ) || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    if (radiusX == radiusY && radiusY == radiusZ)
-        return Primitive(new btSphereShape(radiusX), offsetMatrix);
-    const btVector3 centre(0, 0, 0);
-    const btScalar one = 1.0f;
-    auto* shape = new btMultiSphereShape(&centre, &one, 1);
-    shape->setLocalScaling(btVector3(radiusX, radiusY, radiusZ));
-    return Primitive(shape, offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateBox(const NewtonWorld*, float dx, float dy, float dz, const float* offsetMatrix) {
-    if (!Positive(dx) || !Positive(dy) || !Positive(dz) || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    auto* shape = new btBoxShape(btVector3(dx, dy, dz) * 0.5f);
-    // The margin lies inside the extents; keep it small against thin slabs.
-    shape->setMargin(std::min<btScalar>(kBoxMargin, std::min({dx, dy, dz}) * 0.25f));
-    return Primitive(shape, offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateCone(const NewtonWorld*, float radius, float height, const float* offsetMatrix) {
-    if (!Positive(radius) || !Positive(height) || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    // A cone's margin lies outside its surface: keep it thin.
-    auto* shape = new btConeShapeX(radius, height);
-    shape->setMargin(kHullMargin);
-    return Primitive(shape, offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateCapsule(const NewtonWorld*, float radius, float height, const float* offsetMatrix) {
-    if (!Positive(radius) || !Positive(height) || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    return Primitive(new btCapsuleShapeX(radius, std::max(0.0f, height - 2.0f * radius)), offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateCylinder(const NewtonWorld*, float radius, float height, const float* offsetMatrix) {
-    if (!Positive(radius) || !Positive(height) || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    return Primitive(new btCylinderShapeX(btVector3(height * 0.5f, radius, radius)), offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateChamferCylinder(const NewtonWorld*, float radius, float height,
-                                             const float* offsetMatrix) {
-    if (!Positive(radius) || !Positive(height) || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    auto* shape = new btCylinderShapeX(btVector3(height * 0.5f, radius, radius));
-    shape->setMargin(std::min(height * 0.5f, radius));
-    return Primitive(shape, offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateConvexHull(const NewtonWorld*, int count, const float* vertexCloud, int strideInBytes,
-                                        const float* offsetMatrix) {
-    if (count < 1 || !vertexCloud || strideInBytes < 12 || !MatrixFinite(offsetMatrix))
-        return nullptr;
-    auto* shape = new btConvexHullShape;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(vertexCloud);
-    for (int i = 0; i < count; ++i) {
-        float p[3];
-        std::memcpy(p, bytes + static_cast<std::size_t>(i) * strideInBytes, sizeof p);
-        if (!Coordinate(p[0]) || !Coordinate(p[1]) || !Coordinate(p[2])) {
-            delete shape;
-            return nullptr;
-        }
-        shape->addPoint(Vec(p), false);
-    }
-    shape->setMargin(kHullMargin);
-    shape->recalcLocalAabb();
-    if (count >= 4)
-        shape->initializePolyhedralFeatures();
-    return Primitive(shape, offsetMatrix);
-}
-
-NewtonCollision* NewtonCreateTreeCollisionFromSerialization(const NewtonWorld*, NewtonTreeCollisionCallback,
-                                                            NewtonDeserialize deserializeFunction,
-                                                            void* serializeHandle) {
-    if (!deserializeFunction)
-        return nullptr;
-    std::uint32_t vertexCount = 0;
-    deserializeFunction(serializeHandle, &vertexCount, sizeof vertexCount);
-    if (vertexCount == 0 || vertexCount > static_cast<std::uint32_t>(kMaxTreeCount))
-        return nullptr;
-    std::vector<float> vertices(static_cast<std::size_t>(vertexCount) * 3);
-    deserializeFunction(serializeHandle, vertices.data(), vertices.size() * sizeof(float));
-    std::uint32_t triangleCount = 0;
-    deserializeFunction(serializeHandle, &triangleCount, sizeof triangleCount);
-    if (triangleCount == 0 || triangleCount > static_cast<std::uint32_t>(kMaxTreeCount))
-        return nullptr;
-    std::vector<std::uint32_t> raw(static_cast<std::size_t>(triangleCount) * 3);
-    deserializeFunction(serializeHandle, raw.data(), raw.size() * sizeof(std::uint32_t));
-    for (float v : vertices)
-        if (!Coordinate(v))
-            return nullptr;
-    for (std::uint32_t i : raw)
-        if (i >= vertexCount)
-            return nullptr;
-
-    auto* c = new NewtonCollision;
-    c->kind = CollisionKind::Tree;
-    c->treeVertices = std::move(vertices);
-    c->treeIndices.assign(raw.begin(), raw.end());
-    btIndexedMesh mesh;
-    mesh.m_numTriangles = static_cast<int>(triangleCount);
-    mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(c->treeIndices.data());
-    mesh.m_triangleIndexStride = 3 * sizeof(int);
-    mesh.m_numVertices = static_cast<int>(vertexCount);
-    mesh.m_vertexBase = reinterpret_cast<const unsigned char*>(c->treeVertices.data());
-    mesh.m_vertexStride = 3 * sizeof(float);
-    mesh.m_indexType = PHY_INTEGER;
-    mesh.m_vertexType = PHY_FLOAT;
-    c->treeArray = std::make_unique<btTriangleIndexVertexArray>();
-    c->treeArray->addIndexedMesh(mesh, PHY_INTEGER);
-    c->shape = std::make_unique<btBvhTriangleMeshShape>(c->treeArray.get(), true);
-    c->shape->setMargin(kHullMargin);
-    return c;
-}
-
-NewtonCollision* NewtonCreateCompoundCollision(const NewtonWorld*, int count,
-                                               NewtonCollision* const collisionPrimitiveArray[]) {
-    if (count < 1 || !collisionPrimitiveArray)
-        return nullptr;
-    for (int i = 0; i < count; ++i) {
-        const NewtonCollision* p = collisionPrimitiveArray[i];
-        if (!p || p->kind != CollisionKind::Convex)
-            return nullptr;
-    }
-    auto* c = new NewtonCollision;
-    c->kind = CollisionKind::Compound;
-    auto compound = std::make_unique<btCompoundShape>(true, count);
-    for (int i = 0; i < count; ++i) {
-        NewtonCollision* p = collisionPrimitiveArray[i];
-        Retain(p);
-        c->parts.push_back(p);
-        compound->addChildShape(p->offset, p->shape.get());
-    }
-    c->shape = std::move(compound);
-    return c;
-}
-
-void NewtonReleaseCollision(const NewtonWorld*, const NewtonCollision* collision) {
-    Release(const_cast<NewtonCollision*>(collision));
-}
-
-int NewtonCollisionGetReferenceCount(const NewtonCollision* collision) { return collision ? collision->refs : 0; }
-
-namespace {
-// The tight box of a primitive placed by t: its support points along the six axis directions.
-void TightAabb(const NewtonCollision* c, const btTransform& t, btVector3& lo, btVector3& hi) {
-    if (c->kind == CollisionKind::Compound) {
-        for (const NewtonCollision* p : c->parts)
-            TightAabb(p, t * p->offset, lo, hi);
-        return;
-    }
-    btVector3 a, b;
-    const auto* convex = dynamic_cast<const btConvexShape*>(c->shape.get());
-    if (!convex) {
-        c->shape->getAabb(t, a, b);
-    } else {
-        for (int axis = 0; axis < 3; ++axis) {
-            btVector3 dir(0, 0, 0);
-            dir[axis] = 1;
-            a[axis] = (t * convex->localGetSupportingVertex(-dir * t.getBasis()))[axis];
-            b[axis] = (t * convex->localGetSupportingVertex(dir * t.getBasis()))[axis];
-        }
-    }
-    lo.setMin(a);
-    hi.setMax(b);
-}
-} // namespace
-
-void NewtonCollisionCalculateAABB(const NewtonCollision* collision, float* minPoint, float* maxPoint) {
-    btVector3 lo(0, 0, 0), hi(0, 0, 0);
-    if (collision) {
-        lo.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-        hi = -lo;
-        TightAabb(collision, collision->offset, lo, hi);
-    }
-    Store(lo, minPoint);
-    Store(hi, maxPoint);
-}
-
-int NewtonLiveCollisionCount() { return liveCollisions.load(); }
 
 NewtonMaterialPairDefaults NewtonMaterialGetPairDefaults(const NewtonWorld* world, int id0, int id1) {
     const PairData& p = world ? world->Pair(id0, id1) : kDefaultPair;

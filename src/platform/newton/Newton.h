@@ -32,26 +32,32 @@
 // ERP = 0.1 * (1 - s) + 0.05 (softer contacts push apart more slowly).
 //
 // Solver settings, tuned so that a column of 20 stones stands without ever putting bodies to
-// rest (bench_physics checks it; columns of 10 to 30 stones, friction 0.3 to 1.0 and frames of
-// 1/80 to 1/60 s were checked the same way while tuning: largest speed after 5 s below 0.012,
-// sinking below 0.01):
+// rest while a stone whose load falls beyond its support tips as a rigid body does (bench_physics
+// checks both: a stone 0.01, 0.02, 0.05 past its support's edge tips off in 3.0, 2.6, 2.0 s, the
+// times of the same stones with no rest damping at all; columns of 10 to 30 stones, friction 0.3
+// to 1.0 and frames of 1/80 to 1/60 s were checked the same way while tuning):
 // - the sequential impulse solver with 60 iterations, two friction directions per contact with
 //   the directions cached between steps, warm starting 0.9, split impulse for deep penetration;
 // - friction anchors on every body, so that a resting contact holds its place instead of
 //   creeping (a creeping contact point is eventually replaced, and the lost impulse kicks the
 //   stack);
 // - contact error reduction 0.05 + 0.1 * (1 - softness), Bullet's contact breaking threshold
-//   (0.02 times a shape's size), a convex margin of 0.005 for boxes, cones and hulls;
+//   (0.02 times a shape's size), a convex margin of 0.005 for boxes, cones, hulls and ellipsoids;
 // - a full manifold of four points drops a point that lies inside the triangle of the other
 //   three (an old deepest point would otherwise stay for good while a real corner is thrown
 //   out and found again on every step, each time without its warm-start impulse);
-// - linear and angular damping 0.1 for every body, and rest damping: after each step a body
-//   slower than 0.05 m/s and 0.02 rad/s keeps 0.3 of its speeds. Without it the solver's small
-//   errors grow into a slow sway of a tall column that never settles; with it a very slow start
-//   creeps instead of speeding up: a linear acceleration below about 2 m/s^2 (a glide) or an
-//   angular one below about 0.85 rad/s^2 (a stone of unit inertia whose centre lies less than
-//   about 0.09 beyond its support edge) moves at under 1.5 cm/s or 0.01 rad/s until the push
-//   grows or something touches it.
+// - linear and angular damping 0.1 for every body, and rest damping. Without it the solver's
+//   small errors grow into a sway of a tall column that never settles (0.12 m/s after 5 s for 20
+//   stones; uniform damping of 0.2 or 0.3 holds that one column but not the others, more solver
+//   iterations, two sub-steps and Bullet's MLCP solvers do not hold it either). Before each step a
+//   body slower than 0.05 m/s and 0.02 rad/s keeps 0.3 of its speeds when it rests: it touches a
+//   support now; its force (gravity) pulls it against the supports' mean normal within the
+//   friction cone of their contacts; its load (its own weight at its centre of mass, plus what
+//   rests on it, pressing where it stands on it) falls, seen along its force, inside the hull of
+//   the points supporting it over the last four updates or at most 0.002 beyond it; and every body
+//   it rests on rests too. A body whose load falls beyond its support, that friction cannot hold
+//   on a slope, or that stands on one that moves is left to the physics alone. The damping comes
+//   before the step, so the speeds read back are those the body moved with in the last update.
 // Auto-freeze off means the body is never deactivated (the game switches it off for every
 // body; with it on a resting body may sleep as Bullet decides).
 #pragma once

@@ -16,6 +16,17 @@ class EFOpenError : public Exception {
 public:
     explicit EFOpenError(const std::string& name)
         : Exception("Cannot open file \"" + name + "\"") {}
+
+protected:
+    EFOpenError(const std::string& name, const std::string& why)
+        : Exception("Cannot open file \"" + name + "\": " + why) {}
+};
+
+// A file that is there but cannot be what it claims to be (larger than any file of its kind);
+// callers treat it as a file that cannot be opened.
+class EDamagedFile : public EFOpenError {
+public:
+    EDamagedFile(const std::string& name, const std::string& why) : EFOpenError(name, why) {}
 };
 
 // A file cannot be created or written completely; the old file (if any) is left as it was.

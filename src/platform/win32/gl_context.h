@@ -32,5 +32,7 @@ void SetGLSwapInterval(int interval);
 void GLDrawableSize(HWND window, int& width, int& height);
 // Shows what was drawn in the window's back buffer.
 void SwapGLWindow(HWND window);
+// Refreshes per second of the display the window is on (60 when it does not say).
+int GLRefreshRate(HWND window);
 
 }  // namespace win32

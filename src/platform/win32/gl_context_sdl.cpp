@@ -45,4 +45,11 @@ void SwapGLWindow(HWND window) {
     if (HasGLSurface(window)) SDL_GL_SwapWindow(window->sdl);
 }
 
+int GLRefreshRate(HWND window) {
+    SDL_DisplayMode mode{};
+    if (HasGLSurface(window) && SDL_GetWindowDisplayMode(window->sdl, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
 }  // namespace win32

@@ -2,6 +2,8 @@
 // the readings of the event source (the system's queue or a script) that fill the queue.
 #include "win32/window_layer.h"
 
+#include "win32/controls.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -171,7 +173,12 @@ Uint32 WakeTimer(Uint32 interval, void*) {
 using namespace win32;
 
 // ---- Messages ------------------------------------------------------------------------------
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+    // A window with controls is drawn by the layer; any other draws itself.
+    if (msg == WM_PAINT && Live(hwnd) && !hwnd->parent && !ControlsOf(hwnd).empty())
+        PaintWithControls(hwnd);
+    return 0;
+}
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!Live(hwnd) || !hwnd->proc)
@@ -216,6 +223,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
+    if (RouteToControl(*msg))
+        return 0;
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

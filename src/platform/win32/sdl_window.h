@@ -5,10 +5,16 @@
 #include "win32/winuser.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
 union SDL_Event;
+
+namespace win32 {
+struct TControl;
+struct TPicture;
+} // namespace win32
 
 struct TWin32Window {
     SDL_Window* sdl = nullptr;  // none for an off-screen window (tests without a display)
@@ -26,6 +32,14 @@ struct TWin32Window {
     int restoreX = 0, restoreY = 0, restoreW = 0, restoreH = 0;  // the window before full screen
     bool alive = true;
     bool paintPending = false;
+
+    // A child control (WS_CHILD): no system window of its own; its parent draws it and hands it
+    // the clicks that land on it.
+    HWND parent = nullptr;
+    int id = 0;
+    std::shared_ptr<win32::TControl> control;
+    // What the layer drew for a window that has controls, and how it shows it on the screen.
+    std::shared_ptr<win32::TPicture> picture;
 };
 
 namespace win32 {

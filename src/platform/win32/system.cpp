@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -134,34 +136,121 @@ bool Headless() {
 
 void SetGraphicsProbe(std::function<bool()> probe) { Sys().probe = std::move(probe); }
 
-std::string InstanceLockPath() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::string(runtime) + "/cairnfall.lock";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    return dir + "/cairnfall-" + std::to_string(static_cast<unsigned long>(::getuid())) + ".lock";
+namespace {
+
+// A folder only this user can write: a real folder (no link), owned by the user, with no write
+// permission for group or others.
+bool PrivateFolder(const std::string& dir) {
+    struct stat st;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool AnotherInstanceRunning(const std::string& lockPath) {
+// The folder made if it is missing; usable only when it is private afterwards (someone else may
+// have made it first).
+bool MakePrivateFolder(const std::string& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return PrivateFolder(dir);
+}
+
+std::string AbsoluteEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && v[0] == '/' ? std::string(v) : std::string();
+}
+
+enum class TLockAttempt { Taken, HeldElsewhere, Unusable };
+
+TLockAttempt TryInstanceLock(const std::string& lockPath) {
     TSystem& s = Sys();
     if (s.lockFd >= 0 && s.lockPath == lockPath)
-        return false;  // this process holds it
+        return TLockAttempt::Taken;  // this process holds it
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return false;  // no lock file to be had: nothing shows another instance
+        return TLockAttempt::Unusable;
+    // A lock file someone else made is not one of ours: whoever holds it is no instance of
+    // this player's game.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return TLockAttempt::Unusable;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return held;
+        return held ? TLockAttempt::HeldElsewhere : TLockAttempt::Unusable;
     }
-    ReleaseInstanceLock();
+    win32::ReleaseInstanceLock();
     s.lockFd = fd;
     s.lockPath = lockPath;
-    return false;
+    return TLockAttempt::Taken;
 }
 
-bool AnotherInstanceRunning() { return AnotherInstanceRunning(InstanceLockPath()); }
+// The lock file of place `index` (0 the runtime folder, 1 our folder in the temp folder, 2 our
+// folder in the cache folder), its folder made when it is missing; nothing when the place is not
+// usable. Made only when asked for, so a start that takes the lock in the runtime folder leaves
+// nothing in the other places.
+constexpr int kLockPlaces = 3;
+std::optional<std::string> LockPlace(int index) {
+    if (index == 0) {
+        const std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
+        return runtime.empty() ? std::nullopt : std::optional<std::string>(runtime + "/cairnfall.lock");
+    }
+    if (index == 1) {
+        // The shared temp folder only through a folder of our own in it: anyone can make files
+        // there, and a lock file made and held by another user would keep the game from starting.
+        const std::string tmp = AbsoluteEnv("TMPDIR");
+        const std::string own = (tmp.empty() ? std::string("/tmp") : tmp) + "/cairnfall-" +
+                                std::to_string(static_cast<unsigned long>(::geteuid()));
+        return MakePrivateFolder(own) ? std::optional<std::string>(own + "/cairnfall.lock") : std::nullopt;
+    }
+    std::string cache = AbsoluteEnv("XDG_CACHE_HOME");
+    if (cache.empty() && !AbsoluteEnv("HOME").empty())
+        cache = AbsoluteEnv("HOME") + "/.cache";
+    if (cache.empty())
+        return std::nullopt;
+    ::mkdir(cache.c_str(), 0700);
+    return MakePrivateFolder(cache + "/cairnfall") ? std::optional<std::string>(cache + "/cairnfall/cairnfall.lock")
+                                                   : std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::string> InstanceLockCandidates() {
+    std::vector<std::string> out;
+    for (int i = 0; i < kLockPlaces; ++i)
+        if (auto path = LockPlace(i))
+            out.push_back(*path);
+    return out;
+}
+
+std::string InstanceLockPath() {
+    for (int i = 0; i < kLockPlaces; ++i)
+        if (auto path = LockPlace(i))
+            return *path;
+    return std::string();
+}
+
+bool AnotherInstanceRunning(const std::string& lockPath) {
+    return TryInstanceLock(lockPath) == TLockAttempt::HeldElsewhere;
+}
+
+bool AnotherInstanceRunning() {
+    for (int i = 0; i < kLockPlaces; ++i) {
+        const auto path = LockPlace(i);
+        if (!path)
+            continue;
+        switch (TryInstanceLock(*path)) {
+        case TLockAttempt::Taken:
+            return false;
+        case TLockAttempt::HeldElsewhere:
+            return true;
+        case TLockAttempt::Unusable:
+            break;
+        }
+    }
+    return false;  // no lock to be had anywhere: nothing shows another instance
+}
 
 void ReleaseInstanceLock() {
     TSystem& s = Sys();
@@ -255,7 +344,11 @@ BOOL MessageBeep(UINT type) {
     return TRUE;
 }
 
+void win32::TClockSource::Sleep(std::uint32_t Milliseconds) { SDL_Delay(Milliseconds); }
+
 DWORD GetTickCount() { return win32::Clock().Milliseconds(); }
+
+void Sleep(DWORD Milliseconds) { win32::Clock().Sleep(Milliseconds); }
 
 BOOL QueryPerformanceFrequency(LONGLONG* frequency) {
     if (!frequency)

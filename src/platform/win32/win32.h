@@ -19,6 +19,8 @@ public:
     virtual std::int64_t Counter() = 0;
     virtual std::int64_t Frequency() = 0;  // 0: no high-resolution counter
     virtual std::uint32_t Milliseconds() = 0;
+    // Gives the processor away for that long (the system clock sleeps).
+    virtual void Sleep(std::uint32_t Milliseconds);
 };
 
 // A clock that moves only when told: by Advance, and by `step` nanoseconds at every reading of
@@ -29,6 +31,8 @@ public:
     std::int64_t Counter() override;
     std::int64_t Frequency() override { return frequency_; }
     std::uint32_t Milliseconds() override;
+    // The fake clock does not sleep: it moves on by that long.
+    void Sleep(std::uint32_t Milliseconds) override { AdvanceMs(Milliseconds); }
 
     void SetFrequency(std::int64_t f) { frequency_ = f; }
     void AdvanceNs(std::int64_t ns) { ns_ += ns; }
@@ -104,6 +108,21 @@ private:
 // While set, the message loop reads the script and not the system's queue. nullptr: the system's.
 void SetScriptedEvents(TScriptedEvents* script);
 
+// ---- Display ---------------------------------------------------------------------------------
+// The video drivers to try, from SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY: the driver(s)
+// SDL_VIDEODRIVER names when it is set (the off-screen and dummy drivers only so); otherwise
+// the desktop drivers, and none at all (with the reason) when neither desktop variable is set.
+struct TVideoChoice {
+    std::string drivers;  // SDL's comma-separated list; empty with a problem
+    std::string problem;
+};
+TVideoChoice ChooseVideoDrivers(const char* asked, const char* display, const char* wayland);
+// Why the display could not be used, once the window layer tried to start it; empty when it
+// could (or before it tried).
+std::string DisplayProblem();
+// Starts the display now if it was not tried yet; false when there is none to be had.
+bool StartVideo();
+
 // Windows made while set have no system window behind them (tests without a display).
 void SetOffscreenWindows(bool offscreen);
 // The desktop size reported while no display is used (off-screen windows); default 1280 x 1024.
@@ -126,13 +145,30 @@ void SetGraphicsProbe(std::function<bool()> probe);
 extern const char* const kDirectXVersion;
 
 // ---- Single instance -----------------------------------------------------------------------
-// The lock file: $XDG_RUNTIME_DIR/cairnfall.lock, else cairnfall-<uid>.lock in the temp folder.
+// Where the lock file may be, in order: $XDG_RUNTIME_DIR/cairnfall.lock; cairnfall.lock in a
+// folder cairnfall-<uid> of the temp folder that only this user can write (made when missing);
+// the same in a folder cairnfall of the user's cache folder. A place that is not usable is left
+// out. InstanceLockPath is the first (empty when there is none).
+std::vector<std::string> InstanceLockCandidates();
 std::string InstanceLockPath();
 // True when another running instance holds the lock. The first call that finds it free takes it
-// and keeps it until the process ends (or ReleaseInstanceLock).
+// and keeps it until the process ends (or ReleaseInstanceLock). A place whose lock file cannot be
+// opened or belongs to another user is passed over for the next one.
 bool AnotherInstanceRunning();
 bool AnotherInstanceRunning(const std::string& lockPath);
 void ReleaseInstanceLock();
+
+// ---- Standard controls ---------------------------------------------------------------------
+// Layout of the controls the layer draws: list items are kListItemHeight pixels apart from the
+// top of the list inside a 2-pixel frame (a drop-down list's items likewise below its field); a
+// list box is made only as tall as its whole rows need (unless LBS_NOINTEGRALHEIGHT); a list
+// with more items than it shows has a scroll bar kScrollBarWidth wide at its right.
+constexpr int kListItemHeight = 12;
+constexpr int kComboFieldHeight = 21;
+constexpr int kScrollBarWidth = 16;
+// The last picture the layer drew of a window that has controls (0xAARRGGBB, rows from the top,
+// client size), also for off-screen windows; empty for any other window.
+std::vector<std::uint32_t> WindowPixels(HWND window);
 
 // ---- Window picture ------------------------------------------------------------------------
 // The program's icon: 32 x 32 RGBA, row by row from the top.

@@ -3,6 +3,8 @@
 // icon and cursor resources.
 #include "win32/window_layer.h"
 
+#include "win32/controls.h"
+
 #include "vcl/Cp1252.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ bool Live(HWND h) {
 
 HWND MainWindow() {
     for (auto& w : L().windows)
-        if (w->alive)
+        if (w->alive && !w->parent)
             return w.get();
     return nullptr;
 }
@@ -80,6 +82,7 @@ void ResetWindows() {
     l.cursorCount = 0;
     l.cursorHidden = false;
     l.hooks.clear();
+    ResetControls();
 }
 
 } // namespace win32
@@ -131,10 +134,38 @@ BOOL UnregisterClassA(const char* className, HINSTANCE) {
     return c.size() != n;
 }
 
-HWND CreateWindowA(const char* className, const char* caption, DWORD style, int x, int y, int w, int h, HWND,
-                   HMENU, HINSTANCE, void*) {
+namespace {
+
+// A standard control inside its parent; it has no system window of its own.
+HWND CreateControl(const std::string& name, const char* caption, DWORD style, int x, int y, int w, int h,
+                   HWND parent, HMENU id) {
+    if (!Live(parent) || parent->parent || w <= 0 || h <= 0)
+        return nullptr;
+    auto win = std::make_unique<TWin32Window>();
+    win->className = name;
+    win->caption = caption ? caption : "";
+    win->style = style;
+    win->x = x;
+    win->y = y;
+    win->clientW = w;
+    win->clientH = h;
+    win->visible = (style & WS_VISIBLE) != 0;
+    win->parent = parent;
+    win->id = static_cast<int>(id);
+    HWND hwnd = win.get();
+    L().windows.push_back(std::move(win));
+    MakeControl(hwnd, name);
+    return hwnd;
+}
+
+} // namespace
+
+HWND CreateWindowA(const char* className, const char* caption, DWORD style, int x, int y, int w, int h,
+                   HWND parent, HMENU menu, HINSTANCE, void*) {
     TLayer& l = L();
     const std::string name = Upper(className);
+    if ((style & WS_CHILD) && IsControlClass(name))
+        return CreateControl(name, caption, style, x, y, w, h, parent, menu);
     const TWindowClass* cls = nullptr;
     for (auto& c : l.classes)
         if (c.name == name)
@@ -193,10 +224,21 @@ HWND CreateWindowA(const char* className, const char* caption, DWORD style, int 
 
 BOOL IsWindow(HWND hwnd) { return Live(hwnd) ? TRUE : FALSE; }
 
+HWND FindWindowA(const char* className, const char* caption) {
+    const std::string name = className ? Upper(className) : "";
+    for (auto& w : L().windows)
+        if (w->alive && !w->parent && (!className || w->className == name) && (!caption || w->caption == caption))
+            return w.get();
+    return nullptr;
+}
+
 BOOL DestroyWindow(HWND hwnd) {
     if (!Live(hwnd))
         return FALSE;
     SendMessageA(hwnd, WM_DESTROY, 0, 0);
+    for (HWND child : ControlsOf(hwnd))
+        DestroyWindow(child);
+    DropPicture(hwnd);
     TLayer& l = L();
     for (auto it = l.timers.begin(); it != l.timers.end();) {
         if (it->hwnd == hwnd) {
@@ -353,6 +395,15 @@ BOOL SetWindowTextA(HWND hwnd, const char* text) {
     if (hwnd->sdl)
         SDL_SetWindowTitle(hwnd->sdl, win32::ToUtf8(text).c_str());
     return TRUE;
+}
+
+int GetWindowTextA(HWND hwnd, char* text, int max) {
+    if (!Live(hwnd) || !text || max <= 0)
+        return 0;
+    const int n = std::min<int>(max - 1, static_cast<int>(hwnd->caption.size()));
+    std::memcpy(text, hwnd->caption.data(), static_cast<std::size_t>(n));
+    text[n] = '\0';
+    return n;
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {

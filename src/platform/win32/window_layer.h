@@ -57,6 +57,7 @@ struct TLayer {
     std::vector<THook> hooks;
     Uint32 wakeEvent = 0;
     bool videoTried = false, videoOk = false;
+    std::string videoProblem;  // why the video could not start
     bool eventsTried = false, eventsOk = false;
 };
 

@@ -92,6 +92,8 @@ constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SIZE kinds.
@@ -130,6 +132,11 @@ constexpr DWORD WS_SYSMENU = 0x00080000u;
 constexpr DWORD WS_THICKFRAME = 0x00040000u;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000u;
+
+constexpr DWORD WS_CHILD = 0x40000000u;
+constexpr DWORD WS_BORDER = 0x00800000u;
+constexpr DWORD WS_VSCROLL = 0x00200000u;
+constexpr DWORD WS_TABSTOP = 0x00010000u;
 
 constexpr int GWL_STYLE = -16;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
@@ -245,6 +252,70 @@ constexpr LPARAM MAKELPARAM(int lo, int hi) {
 constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<std::int16_t>(lp & 0xFFFF); }
 constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<std::int16_t>((lp >> 16) & 0xFFFF); }
 
+// ---- Standard controls ---------------------------------------------------------------------
+// Child windows (WS_CHILD, a parent, the control id as the menu argument) of the built-in classes
+// "BUTTON" (push button or check box), "COMBOBOX" (a drop-down list) and "LISTBOX". The layer
+// draws a window that has controls, and a click on a control goes to that control; it tells its
+// parent with WM_COMMAND, wParam = MAKEWPARAM(id, notification), lParam = the control.
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_CHECKBOX = 0x0002;      // the parent sets the check itself
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;  // the click turns the check over
+constexpr DWORD BS_TYPEMASK = 0x000F;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD LBN_SELCHANGE = 1;
+
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;     // wParam: index, lParam: char* big enough (CB_GETLBTEXTLEN + 1)
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;       // wParam: index, lParam: char* big enough (LB_GETTEXTLEN + 1)
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETTOPINDEX = 0x018E;
+constexpr UINT LB_GETITEMRECT = 0x0198;  // lParam: RECT* in the list's client pixels
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+
+constexpr LRESULT CB_ERR = -1;
+constexpr LRESULT LB_ERR = -1;
+
+constexpr std::uintptr_t MAKEWPARAM(int lo, int hi) {
+    return (static_cast<std::uintptr_t>(static_cast<WORD>(lo))) |
+           (static_cast<std::uintptr_t>(static_cast<WORD>(hi)) << 16);
+}
+
+// Fonts: any face is drawn with DejaVu Sans; a negative height is the em size in pixels, a
+// positive one the cell height.
+struct TWin32Font;
+using HFONT = const TWin32Font*;
+constexpr int FW_NORMAL = 400;
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, const char* face);
+BOOL DeleteObject(HFONT font);
+
+// The child control with that id, or none.
+HWND GetDlgItem(HWND parent, int id);
+
 // Resources: the program's icon "QD_ICON" is a picture the layer draws itself.
 const char* const IDC_ARROW = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(32512));
 HINSTANCE GetModuleHandleA(const char* name);
@@ -260,6 +331,9 @@ HWND CreateWindowA(const char* className, const char* caption, DWORD style, int 
                    HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+// The first top-level window of that class (any letter case; none: any class) whose caption is
+// `caption` (none: any caption).
+HWND FindWindowA(const char* className, const char* caption);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 // GWL_STYLE with WS_POPUP makes the window cover the desktop (desktop full screen); any other style
 // gives the captioned window back.
@@ -272,6 +346,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL SetWindowTextA(HWND hwnd, const char* text);
+// Copies at most max - 1 bytes of the caption and a terminating zero; returns the bytes copied.
+int GetWindowTextA(HWND hwnd, char* text, int max);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
@@ -301,6 +377,8 @@ BOOL MessageBeep(UINT type);
 
 // Time.
 DWORD GetTickCount();
+// Suspends the calling thread for that many milliseconds (the tests' clock moves on instead).
+void Sleep(DWORD Milliseconds);
 BOOL QueryPerformanceFrequency(LONGLONG* frequency);
 BOOL QueryPerformanceCounter(LONGLONG* count);
 

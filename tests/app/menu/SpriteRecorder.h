@@ -54,21 +54,24 @@ public:
         return t;
     }
 
-    // Every quad drawn since the last Clear, in drawing order. A draw may hold several quads,
-    // four corners each: top-left, top-right, bottom-left, bottom-right.
+    // Every quad drawn since the last Clear, in drawing order. A draw holds the quads of one
+    // picture as a triangle list, six corners a quad: top-left, top-right, bottom-left, then
+    // bottom-left, top-right, bottom-right.
     std::vector<RecordedQuad> Quads() const {
+        static const std::size_t listed[4] = {0, 1, 2, 5};  // top-left, top-right, bottom-left, bottom-right
         std::vector<RecordedQuad> out;
         for (const D3D8RecordedDraw& d : *D3D8RecordedDraws(device_)) {
             const std::size_t corners = d.Vertices.size() / d.Stride;
-            EXPECT_EQ(corners % 4, 0u) << "a sprite draw is made of quads";
+            EXPECT_EQ(d.Type, D3DPT_TRIANGLELIST);
+            EXPECT_EQ(corners % 6, 0u) << "a sprite draw is made of quads";
             auto* texture = static_cast<IDirect3DTexture8*>(d.Textures[0]);
             D3DSURFACE_DESC desc{};
             if (texture)
                 texture->GetLevelDesc(0, &desc);
-            for (std::size_t q = 0; q + 4 <= corners; q += 4) {
+            for (std::size_t q = 0; q + 6 <= corners; q += 6) {
                 float v[4][7];
                 for (int c = 0; c < 4; ++c)
-                    std::memcpy(v[c], d.Vertices.data() + (q + c) * d.Stride, sizeof v[c]);
+                    std::memcpy(v[c], d.Vertices.data() + (q + listed[c]) * d.Stride, sizeof v[c]);
                 DWORD colour;
                 std::memcpy(&colour, d.Vertices.data() + q * d.Stride + 16, 4);
                 RecordedQuad r;
@@ -91,6 +94,8 @@ public:
         MenuServices.Sprites = [this] { return &sprites_; };
     }
     TQDSpriteEngine& Sprites() { return sprites_; }
+    // The recording device, for pictures the code under test loads itself.
+    IDirect3DDevice8* Device() { return device_; }
 
 private:
     static LONG Texel(float uv, UINT size) { return static_cast<LONG>(std::lround(uv * float(size))); }

@@ -10,6 +10,7 @@
 #include "vcl/Streams.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -172,6 +173,7 @@ TEST_F(SettingsTest, DamagedFileCountsAsMissing) {
         {"no lines", vcl::TStringList{}},
         {"screen code not a number", with(0, "32x0240768")},
         {"screen code too short", with(0, "321024076")},
+        {"screen code with a non-digit in its last place", with(0, "321024076x")},
         {"language not a number", with(1, "E")},
         {"language beyond a byte", with(1, "256")},
     };
@@ -189,6 +191,30 @@ TEST_F(SettingsTest, DamagedFileCountsAsMissing) {
     dir_.Write("FIRSTINT.CFG", std::string("\x01\x02\x03", 3));
     EXPECT_NO_THROW(menu_.ReadStartupSettings());
     EXPECT_EQ(DisplayModeIndex, 1);
+}
+
+// A settings file far larger than any the game writes counts as damaged, even when its first
+// lines are good; a gibibyte of nothing is refused without being read.
+TEST_F(SettingsTest, OversizedFileCountsAsMissing) {
+    vcl::TStringList padded = Settings("3210240768", 1, 4);
+    padded.Lines().resize(padded.Count() + (std::size_t(2) << 20) / 4, "pad");
+    WriteSettingsFile(padded);
+    menu_.ReadStartupSettings();
+    EXPECT_EQ(DisplayModeIndex, 1) << "the defaults of a first start";
+    EXPECT_EQ(Language, 0);
+    EXPECT_EQ(MultiSampleCaps.AntiAliasLevel, 0);
+
+    // The same first lines in a file of normal size are taken.
+    WriteSettingsFile(Settings("3210240768", 1, 4));
+    menu_.ReadStartupSettings();
+    EXPECT_EQ(Language, 1);
+
+    std::filesystem::resize_file(dir_.Host("FIRSTINT.CFG"), std::uintmax_t(1) << 30);
+    MusicVolume = 7;
+    EXPECT_NO_THROW(menu_.ReadStartupSettings());
+    EXPECT_EQ(Language, 0);
+    menu_.ReadLateSettings();
+    EXPECT_EQ(MusicVolume, 39);
 }
 
 TEST_F(SettingsTest, LateValuesAreKeptWithinWhatExists) {
@@ -397,6 +423,11 @@ TEST_F(ScreenModeTest, Decisions) {
          {"stop", "pos 112,84", "mode 800x600x16 full", "aspect"}},
         {"fullscreen larger than the desktop", "32160012005", 0, 0,
          {"stop", "pos 0,0", "mode 1600x1200x32 full", "aspect"}},
+        {"a code with a non-digit in its last place is no mode", "990640048x", 0, 0, {}},
+        {"no mode but a new level: the reset runs in the mode there is", "990640048x", 0, 4,
+         {"ms 4,1", "stop", "pos 112,84", "mode 800x600x32 window", "aspect"}},
+        {"an empty code and the level off again", "", 4, 0,
+         {"ms 0,3", "stop", "pos 112,84", "mode 800x600x32 window", "aspect"}},
     };
     for (const Case& c : cases) {
         screen = {800, 600, 32, false};
@@ -407,6 +438,14 @@ TEST_F(ScreenModeTest, Decisions) {
         EXPECT_EQ(calls, c.calls) << c.what;
         EXPECT_EQ(MultiSampleCaps.AntiAliasLevel, c.edit) << c.what;
     }
+}
+
+TEST_F(ScreenModeTest, ANewLevelWithoutAModeResetsTheFullscreenModeThereIs) {
+    screen = {1024, 768, 16, true};
+    MultiSampleCaps.EditLevel = 2;
+    menu_.ApplyScreenMode("16102407", false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ms 2,1", "stop", "pos 0,0", "mode 1024x768x16 full", "aspect"}));
+    EXPECT_EQ(MultiSampleCaps.AntiAliasLevel, 2);
 }
 
 TEST_F(ScreenModeTest, FullscreenDepthMatters) {
