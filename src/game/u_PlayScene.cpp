@@ -218,8 +218,11 @@ void TMainGame::RenderReflection() {
     if (ReflectSocket)
         RenderOwn(SocketModel, SocketMatrix(), false);
 
+    // The back buffer is not cleared a second time: this pass is the first of every frame that
+    // draws the scene, so the buffer still holds the frame's own clear (colour, depth and
+    // stencil). A second clear would cost a full-screen fill, four times that with 4x
+    // anti-aliasing, for a picture that stays the same.
     d->SetRenderTarget(SavedRenderTarget, SavedDepthSurface);
-    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Engine->ClearColor, 1.0f, 0);
     if (ownEye) {
         Camera->Eye = playEye;
         Camera->LookAt = playLookAt;

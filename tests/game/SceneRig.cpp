@@ -193,6 +193,8 @@ bool TSceneRig::Open(int Width, int Height, int Samples, const std::string& Data
     pp.Windowed = 1;
     pp.EnableAutoDepthStencil = 1;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    // Presents do not wait for a refresh: a frame takes as long as its work (as in full screen).
+    pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     if (!impl_->d3d || FAILED(impl_->d3d->CreateDevice(0, D3DDEVTYPE_HAL, &impl_->window,
                                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_))) {
         Why = "no device";

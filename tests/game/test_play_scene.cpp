@@ -188,8 +188,12 @@ TEST_F(PlayFrame, TheReflectionIsDrawnIntoItsTargetFromTheFarSideOfTheTower) {
     const std::vector<std::string> calls = CallsOf(*p);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetRenderTarget"), 2);
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("Clear 0 0x3 ", 0) == 0; }),
-              2)
-        << "the reflection target and then the back buffer, target and depth";
+              1)
+        << "the reflection target, its colour and depth; the back buffer keeps the frame's own clear";
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "SetRenderTarget") - calls.begin(),
+              std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("Clear 0 0x3 ", 0) == 0; }) -
+                  calls.begin())
+        << "cleared after switching to the reflection target";
     // Afterwards the back buffer is the target again and the play camera is as it was.
     IDirect3DSurface8* back = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
