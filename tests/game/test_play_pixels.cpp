@@ -311,7 +311,6 @@ TEST_F(PlayPixels, TheGrandHallShowsTheReflectionTheRecordTowerAndEveryOtherPass
         return sum / 512;
     };
     EXPECT_GT(rowBrightness(10), 20) << "blue sky at the top of the reflection";
-    Save("play_grand_hall_reflection_seen.png");
 }
 
 TEST_F(PlayPixels, TheReflectionIsSampledTheRightWayUp) {

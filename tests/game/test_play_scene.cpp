@@ -124,6 +124,12 @@ TEST_F(PlayFrame, EachPassSwitchedOffIsLeftOutAndTheOthersKeepTheirOrder) {
          [](const D3D8RecordedDraw& d) {
              return Pretransformed(d) && NextBackgroundTexture && d.Textures[0] == NextBackgroundTexture->Texture;
          }},
+        {"sky box and sky picture: the clear colour behind", [] { SkyBoxOn = SkyPictureOn = false; },
+         Without(FullOrder(), {"DrawSkyBox"}),
+         [reflection](const D3D8RecordedDraw& d) {
+             return (d.FVF == kSkyFVF && d.RenderTarget != reflection) ||
+                    (Pretransformed(d) && NextBackgroundTexture && d.Textures[0] == NextBackgroundTexture->Texture);
+         }},
         {"record tower", [] { RecordTowerShown = false; }, FullOrder(),
          [](const D3D8RecordedDraw& d) {
              return d.FVF == kMeshFVF && d.World.m[3][0] == 6.0f;  // the record socket and its stones stand at x 6
@@ -383,6 +389,25 @@ TEST_F(PlayFrame, AfterTheStonesTheStagesAreBackForOutlinesShadowsAndTheSprites)
     }
 }
 
+TEST_F(PlayFrame, StonesOfKindsTheLevelLacksAreLeftOutOfOutlinesAndShadows) {
+    ShowRecordTower(4);
+    TargetKinds[1] = 0;   // no stone
+    TargetKinds[2] = 9;   // above the level's kinds
+    TargetKinds[3] = -3;
+    RecordFrame();
+    const TPass* outlines = Pass("DrawOutlines");
+    ASSERT_NE(outlines, nullptr);
+    int target = 0;
+    for (const D3D8RecordedDraw* d : DrawsOf(*outlines))
+        target += d->World.m[3][0] == 6.0f && d->World.m[3][1] > 0.0f;
+    EXPECT_EQ(target, 1) << "only the fourth stone of the record tower has a kind";
+    // The placed stones' shadows are unchanged by the record tower's kinds.
+    int volumes = 0;
+    for (const D3D8RecordedDraw* d : DrawsOf(*Pass("DrawShadows")))
+        volumes += d->FVF == D3DFVF_XYZ;
+    EXPECT_EQ(volumes, 2 * 7);
+}
+
 TEST_F(PlayFrame, ShadowsCountIntoTheStencilThenDarkenWithTheLevelsAlpha) {
     RecordFrame();
     const TPass* p = Pass("DrawShadows");
@@ -557,6 +582,34 @@ TEST_F(ShineFrame, WhereTheReflectionAndTheShineBothWantStageOneTheReflectionWin
     ASSERT_NE(stone, nullptr);
     EXPECT_EQ(Draws()[stone->FirstDraw].StageStates[1][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE));
     EXPECT_EQ(Draws()[stone->FirstDraw].Textures[1], ReflectionTexture);
+}
+
+// The shipped distortion map: red and green 128 mean no offset, du = (R - 128) / 128 and
+// dv = (G - 128) / 128; a gentle ripple around that, evened out over the picture.
+TEST_F(ShineFrame, TheShippedDistortionMapRipplesAroundNoOffset) {
+    TQDTexture map;
+    ASSERT_EQ(LoadTexture("TEXTURES\\DISORT.K7G", 0, 1, map, TEncrypt::kDecipher, FileCipherKey, false, true), D3D_OK);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(map.Texture->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    double sumU = 0, sumV = 0, largest = 0;
+    int n = 0;
+    for (int y = 0; y < map.Height; ++y)
+        for (int x = 0; x < map.Width; ++x) {
+            DWORD c;
+            std::memcpy(&c, static_cast<const BYTE*>(r.pBits) + y * r.Pitch + 4 * x, sizeof c);
+            const double du = (static_cast<int>((c >> 16) & 0xFF) - 128) / 128.0;
+            const double dv = (static_cast<int>((c >> 8) & 0xFF) - 128) / 128.0;
+            sumU += du;
+            sumV += dv;
+            largest = std::max({largest, std::fabs(du), std::fabs(dv)});
+            ++n;
+        }
+    map.Texture->UnlockRect(0);
+    ASSERT_GT(n, 0);
+    EXPECT_NEAR(sumU / n, 0.0, 0.01) << "no drift to one side";
+    EXPECT_NEAR(sumV / n, 0.0, 0.01);
+    EXPECT_GT(largest, 0.02) << "a ripple";
+    EXPECT_LT(largest, 0.15) << "a gentle one";
 }
 
 } // namespace
