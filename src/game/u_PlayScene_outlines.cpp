@@ -11,6 +11,8 @@
 
 #include "vcl/Numbers.h"
 
+#include <vector>
+
 using namespace playscene;
 
 namespace {
@@ -47,22 +49,33 @@ int AppearingKind() {
 
 D3DXMATRIX AppearingMatrix() { return Wobbled(WobbleStones, PlacedCount + 1, SpawnMatrix); }
 
-// The volume of kind Kind for its outline model at M, built and counted into the stencil.
-void StoneShadow(int kind, const D3DXMATRIX& m) {
-    TQDModel* model = KindModel(StoneOutlineModels, kind);
-    TShadowVolume* volume = ShadowVolumes[static_cast<std::size_t>(kind)];
-    if (!model || !volume)
-        return;
-    model->SetMatrix(m);
-    volume->Build(SecondLight);
-    volume->Render();
+// The shadow pass gathers the triangles of every volume and counts them into the stencil in one
+// go: the same stencil as volume by volume, for two draws instead of two per volume.
+std::vector<D3DXVECTOR3>& ShadowBatch() {
+    static std::vector<D3DXVECTOR3> batch;
+    return batch;
 }
 
 void CastShadow(TShadowVolume* volume) {
     if (!volume)
         return;
     volume->Build(SecondLight);
-    volume->Render();
+    ShadowBatch().insert(ShadowBatch().end(), volume->Vertices.begin(), volume->Vertices.begin() + volume->VertexCount);
+}
+
+// The volume of kind Kind for its outline model at M.
+void StoneShadow(int kind, const D3DXMATRIX& m) {
+    TQDModel* model = KindModel(StoneOutlineModels, kind);
+    if (!model)
+        return;
+    model->SetMatrix(m);
+    CastShadow(ShadowVolumes[static_cast<std::size_t>(kind)]);
+}
+
+void CountShadows() {
+    std::vector<D3DXVECTOR3>& batch = ShadowBatch();
+    RenderShadowTriangles(batch.data(), static_cast<std::uint32_t>(batch.size()));
+    batch.clear();
 }
 
 TQDModel* MarkerModel(int index) {
@@ -104,6 +117,7 @@ void TMainGame::DrawOutlines() {
 }
 
 void TMainGame::DrawShadows() {
+    ShadowBatch().clear();
     CastShadow(ShadowVolumes[0]);
     for (int i = 1; i <= AddOnCount && i <= 3; ++i) {
         const TAddOnObject& o = AddOnObjects[static_cast<std::size_t>(i)];
@@ -121,15 +135,18 @@ void TMainGame::DrawShadows() {
     const int kind = AppearingKind();
     if (kind != 0 && AppearValue <= kAppearOpaque) {
         // The stone that fades in darkens its own shadow as far as it has appeared.
+        CountShadows();
         DarkenShadowedArea(ShadowAlpha);
         if (IDirect3DDevice8* d = Device())
             d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
         StoneShadow(kind, AppearingMatrix());
+        CountShadows();
         DarkenShadowedArea(static_cast<std::uint8_t>(vcl::Round(AppearValue * ShadowAlphaFactor)));
         return;
     }
     if (kind != 0)
         StoneShadow(kind, AppearingMatrix());
+    CountShadows();
     DarkenShadowedArea(ShadowAlpha);
 }
 

@@ -3,6 +3,7 @@
 #include "PlaySceneFixture.h"
 
 #include "u_helperfunctions.h"
+#include "u_shadowvolumes.h"
 #include "u_texture.h"
 
 #include <gtest/gtest.h>
@@ -401,11 +402,6 @@ TEST_F(PlayFrame, StonesOfKindsTheLevelLacksAreLeftOutOfOutlinesAndShadows) {
     for (const D3D8RecordedDraw* d : DrawsOf(*outlines))
         target += d->World.m[3][0] == 6.0f && d->World.m[3][1] > 0.0f;
     EXPECT_EQ(target, 1) << "only the fourth stone of the record tower has a kind";
-    // The placed stones' shadows are unchanged by the record tower's kinds.
-    int volumes = 0;
-    for (const D3D8RecordedDraw* d : DrawsOf(*Pass("DrawShadows")))
-        volumes += d->FVF == D3DFVF_XYZ;
-    EXPECT_EQ(volumes, 2 * 7);
 }
 
 TEST_F(PlayFrame, ShadowsCountIntoTheStencilThenDarkenWithTheLevelsAlpha) {
@@ -413,12 +409,15 @@ TEST_F(PlayFrame, ShadowsCountIntoTheStencilThenDarkenWithTheLevelsAlpha) {
     const TPass* p = Pass("DrawShadows");
     ASSERT_NE(p, nullptr);
     const std::vector<const D3D8RecordedDraw*> draws = DrawsOf(*p);
-    int volumes = 0, quads = 0;
+    std::vector<const D3D8RecordedDraw*> volumes;
+    int quads = 0;
     for (const D3D8RecordedDraw* d : draws) {
         if (d->FVF == D3DFVF_XYZ) {
-            ++volumes;
+            volumes.push_back(d);
             EXPECT_EQ(d->RenderStates[D3DRS_STENCILENABLE], 1u);
             EXPECT_EQ(d->RenderStates[D3DRS_ZWRITEENABLE], 0u);
+            EXPECT_EQ(d->RenderStates[D3DRS_SRCBLEND], DWORD(D3DBLEND_ZERO));
+            EXPECT_EQ(d->RenderStates[D3DRS_DESTBLEND], DWORD(D3DBLEND_ONE));
         } else if (d->FVF == kShadeFVF) {
             ++quads;
             DWORD colour;
@@ -426,9 +425,37 @@ TEST_F(PlayFrame, ShadowsCountIntoTheStencilThenDarkenWithTheLevelsAlpha) {
             EXPECT_EQ(colour >> 24, 200u) << "ShadowAlpha";
         }
     }
-    // Each volume twice (front faces up, back faces down): socket, add-on, three stones, the
-    // record socket and the stone in hand.
-    EXPECT_EQ(volumes, 2 * 7);
+    // All volumes together: front faces counting up, then back faces counting down.
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[0]->RenderStates[D3DRS_CULLMODE], DWORD(D3DCULL_CCW));
+    EXPECT_EQ(volumes[0]->RenderStates[D3DRS_STENCILPASS], DWORD(D3DSTENCILOP_INCR));
+    EXPECT_EQ(volumes[1]->RenderStates[D3DRS_CULLMODE], DWORD(D3DCULL_CW));
+    EXPECT_EQ(volumes[1]->RenderStates[D3DRS_STENCILPASS], DWORD(D3DSTENCILOP_DECR));
+    EXPECT_EQ(volumes[0]->Vertices, volumes[1]->Vertices);
+    // They hold the volume of every caster: the socket, the add-on, the three placed stones,
+    // the record socket and the stone in hand, each built for the shadow light.
+    std::size_t expected = 0;
+    auto add = [&](TShadowVolume* v) {
+        ASSERT_NE(v, nullptr);
+        v->Build(SecondLight);
+        expected += v->VertexCount;
+    };
+    SocketModel->SetMatrix(playscene::SocketMatrix());
+    add(ShadowVolumes[0]);
+    add(AddOnObjects[1].ShadowVolume);
+    for (int i = 1; i <= 3; ++i) {
+        const int k = StoneKinds[static_cast<std::size_t>(i)];
+        StoneOutlineModels[static_cast<std::size_t>(k)]->SetMatrix(
+            playscene::Wobbled(true, i, StoneMatrices[static_cast<std::size_t>(i)]));
+        add(ShadowVolumes[static_cast<std::size_t>(k)]);
+    }
+    SocketModel->SetMatrix(StoneMatrices[0]);
+    add(ShadowVolumes[0]);
+    const int held = StoneKinds[4];
+    StoneOutlineModels[static_cast<std::size_t>(held)]->SetMatrix(playscene::Wobbled(true, 4, SpawnMatrix));
+    add(ShadowVolumes[static_cast<std::size_t>(held)]);
+    EXPECT_GT(expected, 0u);
+    EXPECT_EQ(volumes[0]->Vertices.size(), expected * sizeof(D3DXVECTOR3));
     EXPECT_EQ(quads, 1);
     EXPECT_EQ(draws.back()->FVF, kShadeFVF) << "the darkening comes last";
 }
