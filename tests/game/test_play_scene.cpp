@@ -257,6 +257,23 @@ TEST_F(PlayFrame, ReflectionFramesMoveTheCameraOncePerFrame) {
     }
 }
 
+TEST_F(PlayFrame, TheSkyTurnsOncePerFrameWhetherTheReflectionShowsItOrNot) {
+    struct Case {
+        const char* name;
+        bool reflection, skyBox;
+    };
+    Engine->ElapsedTime = roundtest::kFrameSeconds;  // the sky box turns by the engine's frame time
+    for (const Case& c : {Case{"sky box and its reflection", true, true}, Case{"sky box alone", false, true},
+                          Case{"only in the reflection", true, false}}) {
+        SCOPED_TRACE(c.name);
+        ReflectionOn = c.reflection;
+        SkyBoxOn = c.skyBox;
+        const float before = SkyBoxSpin[1];
+        Frame();
+        EXPECT_NEAR(SkyBoxSpin[1] - before, 0.05f * roundtest::kFrameSeconds, 1e-6f);
+    }
+}
+
 TEST_F(PlayFrame, TheSkyBoxHasAWiderFieldOfViewThanTheScene) {
     RecordFrame();
     const TPass* sky = Pass("DrawSkyBox");
