@@ -63,9 +63,11 @@ void Environment(const char* asked, const char* display) {
         ::unsetenv("DISPLAY");
 }
 
-// A display number no server holds.
-int FreeDisplay() {
-    for (int n = 470; n < 570; ++n) {
+// A display number no server holds, from a range of its own per test: the display tests of the
+// suite start their servers from :150 upwards while these run beside them, and the two tests
+// here run side by side too (one starts a server on the number it found).
+int FreeDisplay(int first) {
+    for (int n = first; n < first + 100; ++n) {
         struct stat st;
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
@@ -90,7 +92,7 @@ TEST_F(VideoStart, TheOffscreenDriverRunsOnlyWhenAskedFor) {
 }
 
 TEST_F(VideoStart, ADisplayWithoutAServerIsNamed) {
-    const int n = FreeDisplay();
+    const int n = FreeDisplay(3000);
     ASSERT_GE(n, 0);
     const std::string display = ":" + std::to_string(n);
     EXPECT_EXIT((Environment(nullptr, display.c_str()), StartAndReport()), ::testing::ExitedWithCode(1),
@@ -104,7 +106,7 @@ TEST_F(VideoStart, ADisplayThatAnswersAMomentLaterIsUsed) {
     struct stat st;
     if (::stat(xvfb, &st) != 0)
         GTEST_SKIP() << "needs Xvfb";
-    const int n = FreeDisplay();
+    const int n = FreeDisplay(3200);
     ASSERT_GE(n, 0);
     const std::string display = ":" + std::to_string(n);
     const pid_t server = ::fork();
