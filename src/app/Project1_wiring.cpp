@@ -357,6 +357,7 @@ void BindGameServices() {
     };
     PlayServices.MouseDX = [] { return Engine && Engine->Input ? Engine->Input->MouseDX() : 0.0f; };
     PlayServices.MouseDY = [] { return Engine && Engine->Input ? Engine->Input->MouseDY() : 0.0f; };
+    PlayServices.MouseDZ = [] { return Engine && Engine->Input ? Engine->Input->MouseDZ() : 0.0f; };
     PlayServices.KeepCursorInWindow = [] {
         if (Cursor)
             Cursor->ConfineToWindow();
@@ -384,4 +385,29 @@ void BindGameServices() {
     PlayServices.HandleMenuEscape = [] { Menu->HandleEscape(); };
     PlayServices.DrawFps = [] { Menu->DrawFps(); };
     PlayServices.StartMenuMusic = [] { Menu->StartMenuMusic(); };
+
+    // The play scene: camera, passes and tower displays draw on the engine's device.
+    PlaySceneServices.UpdateCameraShake = TMainGame::UpdateCameraShake;
+    PlaySceneServices.UpdateCamera = TMainGame::UpdateCamera;
+    PlaySceneServices.UpdateWobbleMatrices = TMainGame::UpdateWobbleMatrices;
+    PlaySceneServices.RotateLight = TMainGame::RotateLight;
+    PlaySceneServices.RenderReflection = TMainGame::RenderReflection;
+    PlaySceneServices.DrawSkyBox = TMainGame::DrawSkyBox;
+    PlaySceneServices.DrawBackground = TMainGame::DrawBackground;
+    PlaySceneServices.DrawSilhouette = TMainGame::DrawSilhouette;
+    PlaySceneServices.ApplyReflection = TMainGame::ApplyReflection;
+    PlaySceneServices.UseStoneTexture = TMainGame::UseStoneTexture;
+    PlaySceneServices.UpdateShinePulse = TMainGame::UpdateShinePulse;
+    PlaySceneServices.EndShinePulse = TMainGame::EndShinePulse;
+    PlaySceneServices.DrawUpcomingStones = TMainGame::DrawUpcomingStones;
+    PlaySceneServices.DrawTargetTower = TMainGame::DrawTargetTower;
+    PlaySceneServices.ResetTextureStages = TMainGame::ResetTextureStages;
+    PlaySceneServices.DrawOutlines = TMainGame::DrawOutlines;
+    PlaySceneServices.DrawShadows = TMainGame::DrawShadows;
+    PlaySceneServices.DrawStone = TMainGame::DrawStone;
+    PlaySceneServices.DrawGoalMarkers = TMainGame::DrawGoalMarkers;
+    PlaySceneServices.DrawRecordRing = TMainGame::DrawRecordRing;
+    PlaySceneServices.DrawSlowFrameIcon = TMainGame::DrawSlowFrameIcon;
+    PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
+    PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
 }

@@ -114,7 +114,9 @@ void TShadowVolume::Build(const D3DXVECTOR3& L) {
     }
 }
 
-void TShadowVolume::Render() {
+void TShadowVolume::Render() { RenderShadowTriangles(Vertices.data(), VertexCount); }
+
+void RenderShadowTriangles(const D3DXVECTOR3* Vertices, std::uint32_t Count) {
     IDirect3DDevice8* d = ModelDevice();
     if (!d)
         return;
@@ -134,13 +136,13 @@ void TShadowVolume::Render() {
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     d->SetVertexShader(D3DFVF_XYZ);
-    const UINT triangles = VertexCount / 3;
+    const UINT triangles = Count / 3;
     if (triangles)
-        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, Vertices.data(), sizeof(D3DXVECTOR3));
+        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, Vertices, sizeof(D3DXVECTOR3));
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECR);
     if (triangles)
-        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, Vertices.data(), sizeof(D3DXVECTOR3));
+        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, Vertices, sizeof(D3DXVECTOR3));
     d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     d->SetRenderState(D3DRS_ZWRITEENABLE, 1);

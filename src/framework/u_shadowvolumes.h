@@ -50,6 +50,10 @@ private:
     void SizeEdgeLists(const TQDModel& model);
 };
 
+// The two stencil passes of Render over any list of volume triangles (Count vertices). The
+// counts wrap, so volumes drawn together leave the stencil as drawing each in turn would.
+void RenderShadowTriangles(const D3DXVECTOR3* Vertices, std::uint32_t Count);
+
 // Lays black at the given alpha over every back-buffer pixel whose stencil value is 1 or more.
 // Leaves texture stage 0 at texture x diffuse for colour and alpha.
 void DarkenShadowedArea(std::uint8_t Alpha);

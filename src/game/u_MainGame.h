@@ -180,6 +180,47 @@ public:
     static void JudgeTower();
     static void FailRound(std::uint8_t Stone);
     static void CopyTowerToRecord();
+
+    // The in-game camera: the shake offset from the clock, then the orbit, zoom, intro flight,
+    // framing and failure zoom-out, handed to the camera. Once per drawn play frame.
+    static void UpdateCameraShake();
+    static void UpdateCamera();
+
+    // The passes of the play scene, in the frame's order (the play states call them).
+    static void RotateLight();
+    static void RenderReflection();
+    static void DrawSkyBox();
+    static void DrawBackground();
+    static void ApplyReflection();
+    // Stage 0 := the level's stone texture, for a frame without the reflection.
+    static void UseStoneTexture();
+    static void UpdateShinePulse();
+    // Stage 1 off again once the stones are drawn (the shine stage).
+    static void EndShinePulse();
+    static void ResetTextureStages();
+    static void DrawOutlines();
+    static void DrawShadows();
+    static void DrawSlowFrameIcon();
+    // The shine stage of the stones, set once per round.
+    static void SetShineStage(bool On);
+    // Light 0 as the round's point light at SecondLight; lighting on.
+    static void SetRoundLight();
+    // One stone of a slot (1..255) and kind at Matrix, with the slot's wobble when the level
+    // wobbles its stones, in the kind's colour at this alpha, blended or opaque.
+    static void DrawStone(std::uint8_t Slot, std::uint8_t Kind, const D3DMATRIX& Matrix, std::uint8_t Alpha,
+                          bool Blend);
+    // The goal and limit markers as the judging left them in GoalMarkers.
+    static void DrawGoalMarkers();
+
+    // Tower displays: the wobble of the stones, the column of stones to come, the record or
+    // target tower, the uncovered silhouette cells, the record ring; and the menu's background
+    // picture.
+    static void UpdateWobbleMatrices();
+    static void DrawUpcomingStones();
+    static void DrawTargetTower();
+    static void DrawSilhouette();
+    static void DrawRecordRing();
+    static void ShowBackgroundPicture();
 };
 
 // The controller's one instance, made at start-up.

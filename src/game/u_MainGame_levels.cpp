@@ -200,7 +200,9 @@ void TMainGame::RandomizeAddOnTiming(std::uint8_t Index, bool Forced) {
     if (Forced || o.Mode <= 127)
         o.Speed = static_cast<float>(std::int64_t{vcl::Random(o.SpeedRange)} + o.SpeedBase) / 100.0f;
     if (o.Mode == 1) {
-        const std::int64_t pause = (std::int64_t{vcl::Random(o.PauseRange)} + o.PauseBase) * 100;
+        // A negative pause (level data) would wrap the tick count far into the future and stop
+        // the object for weeks; it starts again at once instead.
+        const std::int64_t pause = std::max<std::int64_t>(0, (std::int64_t{vcl::Random(o.PauseRange)} + o.PauseBase) * 100);
         o.NextStart = static_cast<std::uint32_t>(NowTicks + static_cast<std::uint64_t>(pause));
     }
 }

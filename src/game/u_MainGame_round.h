@@ -177,6 +177,8 @@ struct TPlayServices {
     std::function<bool(int Button)> MouseButton = [](int) { return false; };
     std::function<float()> MouseDX = [] { return 0.0f; };
     std::function<float()> MouseDY = [] { return 0.0f; };
+    // The wheel's movement since the last read, 120 per notch (TQDInputEngine::MouseDZ).
+    std::function<float()> MouseDZ = [] { return 0.0f; };
     // The cursor kept inside the window (windowed mode).
     std::function<void()> KeepCursorInWindow = [] {};
     // The menu screen under the fades: background picture, the preview pictures on pages 1 and

@@ -64,6 +64,8 @@ const std::vector<LevelScript>& Scripts() {
         {"MAIN", 10, Straight(4)},
         {"MAIN", 11, Straight(3)},
         {"MAIN", 12, Straight(9)},
+        // Beams and boxes in turn, nine high, in the hall with every pass of the scene.
+        {"MAIN", 13, Straight(9)},
         {"MORE", 1, {}, true},
         // A beam on the socket, the next one out to the left of it.
         {"MORE", 2, {{0.0f}, {-0.6f}}},

@@ -36,6 +36,7 @@ LevelSpec ComicTower() {
     l.shapeValues = ShapeSymmetries();
     l.comicLook = true;
     l.outlineColour = {20, 20, 20};
+    l.socket = "DEFAULT";  // with its comic rim
     l.addOnSet = "DEMO";
     l.addOnLines = {"50;20;30;10;-1;"};
     // Beams and boxes in turn first, so a steady hand reaches the goal; the draw goes on after.

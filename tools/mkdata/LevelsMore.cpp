@@ -158,13 +158,43 @@ LevelSpec RightHand() {
     return l;
 }
 
+// Everything the play scene can draw at once: the comic look's outlines, the reflection, the
+// turning shadow light over an add-on that casts its shadow too, and stones for a tower of 40.
+LevelSpec GrandHall() {
+    LevelSpec l = DemoLevel("GRAND HALL", "GROSSE HALLE",
+                            {Kind(kBox, 1.0, 10, {210, 90, 70}), Kind(kBeam, 2.0, 20, {90, 170, 100})});
+    // Beams and boxes in turn first, so a steady hand reaches the goal; the draw goes on after.
+    l.sequence = {2, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+    l.stoneCount = 40;
+    l.heightGoal = 4;
+    l.comicLook = true;
+    l.outlineColour = {15, 15, 25};
+    l.socket = "DEFAULT";
+    l.addOnSet = "DEMO";
+    l.addOnLines = {"50;20;30;10;-1;"};
+    l.soundSet = kDemoSoundSet;
+    l.textureSet = "MARBLE";
+    l.stoneTexture = "MARBLE";
+    // A bright sky, so that the stones show the reflection of the hall around them.
+    l.skyBoxName = "DEFAULT";
+    l.skyBoxSpin = {0, 0.02, 0};
+    l.reflection = "1111";
+    l.reflectionSize = 128;
+    l.reflectionBlend = 0.3;
+    l.secondLightSpeed = 0.1;
+    l.shadowAlpha = 150;
+    l.music = "DRIVE";
+    Messages(l, "THE GRAND HALL;HIGHER THAN FOUR.;;0", "DIE GROSSE HALLE;H\xD6HER ALS VIER.;;0");
+    return l;
+}
+
 } // namespace
 
 // Its name sorts after "MAIN": the program lists the sets sorted, and a first start plays the first.
 const char* const kDemoExtraSet = "MORE";
 
 std::vector<LevelSpec> DemoLaterLevels() {
-    return {LowWall(), ShiningCubes(), BetweenTheMarks(), ThreeArches(), AddOnPark(), GrandTower()};
+    return {LowWall(), ShiningCubes(), BetweenTheMarks(), ThreeArches(), AddOnPark(), GrandTower(), GrandHall()};
 }
 
 std::vector<LevelSpec> DemoExtraLevels() { return {SmallStart(), LeftHand(), RightHand()}; }

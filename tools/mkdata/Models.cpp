@@ -243,8 +243,10 @@ Scene Windmill() {
     s.materials.push_back({"ROTOR", 230, 230, 230});
     s.startFrame = 0;
     s.endFrame = 100;
+    // It stands on the ground behind the socket, to the left, clear of the tower.
+    const Vec3 foot{-7.0f, -1.0f, 6.0f};
     SceneObject mast = Prism("MAST", Rect(0.4f, 4.0f), 0.4f, true);
-    Translate(mast, {0, 2.0f, 0});
+    Translate(mast, {foot[0], foot[1] + 2.0f, foot[2]});
     mast.material = "MAST";
     SceneObject rotor;
     rotor.name = "ROTOR";
@@ -271,7 +273,7 @@ Scene Windmill() {
     rotor.parent = 0;
     // The rotor hangs at the top of the mast; its keys are relative to the mast's node.
     for (Vec3& v : rotor.vertices)
-        v = {v[0], v[1] + 4.0f, v[2]};
+        v = {v[0] + foot[0], v[1] + foot[1] + 4.0f, v[2] + foot[2]};
     rotor.positionKeys = {{0, {0, 2.0f, 0}}};
     rotor.rotationKeys = {{0, 0.0f, {0, 0, 1}}, {25, 1.5707963f, {0, 0, 1}}, {50, 1.5707963f, {0, 0, 1}},
                           {75, 1.5707963f, {0, 0, 1}}, {100, 1.5707963f, {0, 0, 1}}};
@@ -298,6 +300,8 @@ void AddModels(DataSet& set, const std::string& /*contentDir*/) {
     SceneObject socket = Prism("SOCKLE", Rect(kSocketWidth, kSocketHeight), kSocketDepth, true);
     Translate(socket, {0, -kSocketHeight / 2, 0});
     AddModel(set, "Meshes\\Sockle\\DEFAULT.K7M", OneObject(socket, "SOCKLE", 255, 255, 255));
+    // The comic look's rim of the socket "DEFAULT", for the levels that name it.
+    AddModel(set, "Meshes\\Sockle\\DEFAULTS.K7M", OneObject(Outline(socket, "SOCKLE"), "OUTLINE", 0, 0, 0));
 
     AddModel(set, "Meshes\\G.K7M", OneObject(Ground("GROUND", kGroundSize, kGroundY, 8, 8.0f), "GROUND", 255, 255, 255));
     AddModel(set, "Meshes\\GComix.K7M",

@@ -162,6 +162,19 @@ protected:
         }
         for (DWORD s = 0; s < D3DTSS_STAGES; ++s) r.Textures[s] = BoundTexture(s);
         r.RenderTarget = BoundTarget();
+        r.RenderStates.resize(D3DRS_COUNT);
+        for (DWORD i = 0; i < D3DRS_COUNT; ++i) GetRenderState(static_cast<D3DRENDERSTATETYPE>(i), &r.RenderStates[i]);
+        for (DWORD s = 0; s < 4; ++s) {
+            for (DWORD t = 0; t < D3DTSS_COUNT; ++t)
+                GetTextureStageState(s, static_cast<D3DTEXTURESTAGESTATETYPE>(t), &r.StageStates[s][t]);
+            GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + s), &r.TextureTransforms[s]);
+        }
+        GetMaterial(&r.Material);
+        if (FAILED(GetLight(0, &r.Light0))) r.Light0 = D3DLIGHT8{};
+        if (FAILED(GetLightEnable(0, &r.Light0Enabled))) r.Light0Enabled = FALSE;
+        GetTransform(D3DTS_WORLD, &r.World);
+        GetTransform(D3DTS_VIEW, &r.View);
+        GetTransform(D3DTS_PROJECTION, &r.Projection);
         Draws.push_back(std::move(r));
     }
 

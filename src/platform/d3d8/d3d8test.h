@@ -46,6 +46,14 @@ struct D3D8RecordedDraw {
     std::vector<DWORD> Indices;       // indexed draws: the indices (base vertex not applied)
     IDirect3DBaseTexture8* Textures[D3DTSS_STAGES];  // bound at the draw (not referenced)
     IDirect3DSurface8* RenderTarget;                 // not referenced
+    // The states the draw ran with: every render state, the first four texture stages, the
+    // material, light 0 and the transforms.
+    std::vector<DWORD> RenderStates;                 // indexed by D3DRENDERSTATETYPE
+    DWORD StageStates[4][D3DTSS_COUNT];
+    D3DMATERIAL8 Material;
+    D3DLIGHT8 Light0;
+    BOOL Light0Enabled;
+    D3DMATRIX World, View, Projection, TextureTransforms[4];
 };
 
 // The log of a recording device: one line per call, "Name arg arg ..." with numbers in decimal
