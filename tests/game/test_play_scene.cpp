@@ -147,8 +147,9 @@ TEST_F(PlayFrame, EachPassSwitchedOffIsLeftOutAndTheOthersKeepTheirOrder) {
         c.off();
         RecordFrame();
         EXPECT_EQ(Order(), c.order);
-        if (c.gone)
+        if (c.gone) {
             EXPECT_EQ(CountDraws(c.gone), 0);
+        }
         SkyBoxOn = sky;
         ReflectionOn = reflectionOn;
         ComicLook = comic;

@@ -196,8 +196,9 @@ TEST_F(TowerDisplays, AnUnsolvedTangramTargetShowsItsHullsTintedTexturedAndFlatL
             ExpectColour(d.Material.Diffuse, 11, 22, 33, 255, "tint");
         else
             ExpectColour(d.Material.Diffuse, colour[0], colour[1], colour[2], 255, "kind colour");
-        if (c.textured)
+        if (c.textured) {
             EXPECT_EQ(d.Textures[0], TargetTexture.Texture);
+        }
         if (c.light) {
             EXPECT_EQ(d.Light0.Direction.y, 20.0f);
             EXPECT_EQ(d.Light0.Direction.z, 100.0f);
@@ -260,8 +261,9 @@ TEST_F(TowerDisplays, TheRecordRingGrowsFadesAndEndsAtRadius280) {
         EXPECT_NEAR(RecordRingRadius, RecordRingShown ? before + 190.0f / 60.0f : 0.0f, 1e-3f);
         if (!Draws().empty())
             ++framesDrawn;
-        if (i < 3)
+        if (i < 3) {
             EXPECT_TRUE(Draws().empty()) << "radius " << RecordRingRadius;
+        }
     }
     EXPECT_FALSE(RecordRingShown);
     EXPECT_EQ(RecordRingRadius, 0.0f);
@@ -391,10 +393,12 @@ TEST_F(TowerDisplays, WobbleScalesStayNearOneAndZeroDivisorsDropTheirTerm) {
                 EXPECT_EQ(m._22, c.w[1]);
                 EXPECT_EQ(m._12, 0.0f);
             }
-            if (c.noZ)
+            if (c.noZ) {
                 EXPECT_EQ(m._12, 0.0f) << "no turn about z";
-            if (c.noY)
+            }
+            if (c.noY) {
                 EXPECT_EQ(m._13, 0.0f) << "no turn about y";
+            }
         }
     }
     // The last slot is 255, however many stones the tower or the target has.
@@ -450,8 +454,9 @@ TEST_F(TowerDisplays, AddOnObjectsLoopRunWithPausesOrStandStill) {
         if (c.redrawn) {
             EXPECT_GE(o.Speed, c.speedBase / 100.0f);
             EXPECT_LT(o.Speed, (c.speedBase + std::max(1, c.speedRange)) / 100.0f);
-            if (c.mode == 1)
+            if (c.mode == 1) {
                 EXPECT_EQ(o.NextStart, NowTicks + 3000u) << "a pause of 30 tenths";
+            }
         } else {
             EXPECT_EQ(o.Speed, c.speed);
             EXPECT_EQ(o.NextStart, start);
