@@ -363,6 +363,10 @@ void BindGameServices() {
             Cursor->ConfineToWindow();
     };
     PlayServices.BuildMenuPage = [] { AppServices.RebuildPage(); };
+    // The menu under the fades into and out of the game, and the pictures it returns to.
+    PlayServices.DrawMenuScreen = [] { Menu->DrawMenuScreen(); };
+    PlayServices.LoadMenuBackground = [](const std::string& file) { LoadMenuPicture(file, BackgroundTexture); };
+    PlayServices.LoadPreviewFrame = [](const std::string& file) { LoadMenuPicture(file, LargeOverlayTexture); };
     PlayServices.ParsePlacement = [](const std::string& placement) { Menu->ParsePlacement(placement); };
     PlayServices.DrawItemTexts = [] { Menu->DrawItemTexts(); };
     PlayServices.UpdateMenuHover = [] { Menu->UpdateHover(); };
@@ -408,6 +412,9 @@ void BindGameServices() {
     PlaySceneServices.DrawGoalMarkers = TMainGame::DrawGoalMarkers;
     PlaySceneServices.DrawRecordRing = TMainGame::DrawRecordRing;
     PlaySceneServices.DrawSlowFrameIcon = TMainGame::DrawSlowFrameIcon;
+    PlaySceneServices.DrawScreenFade = TMainGame::DrawScreenFade;
+    PlaySceneServices.BeginSprites = TMainGame::BeginSpriteBatch;
+    PlaySceneServices.EndSprites = TMainGame::EndSpriteBatch;
     PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
     PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
 }

@@ -201,6 +201,12 @@ public:
     static void DrawOutlines();
     static void DrawShadows();
     static void DrawSlowFrameIcon();
+    // The play screens' black fade: BlackTexture over the whole window at this alpha (nothing
+    // at 0, where it would not show).
+    static void DrawScreenFade(std::uint8_t Alpha);
+    // The sprite batch of a play frame's 2D layer, on the engine's sprite engine.
+    static void BeginSpriteBatch();
+    static void EndSpriteBatch();
     // The shine stage of the stones, set once per round.
     static void SetShineStage(bool On);
     // Light 0 as the round's point light at SecondLight; lighting on.

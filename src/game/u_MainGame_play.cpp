@@ -26,9 +26,18 @@ constexpr std::int8_t kNoBigHint = -1;
 
 float FrameTime() { return AppServices.GetElapsedTime(); }
 
+// The black fade, last of the frame's sprites.
 void DrawFade() {
     const float clamped = std::clamp(ScreenFade, 0.0f, kBlack);
     PlaySceneServices.DrawScreenFade(static_cast<std::uint8_t>(vcl::Round(clamped)));
+}
+
+// The menu screen under a fade into or out of the game, in one sprite batch with the fade.
+void DrawMenuUnderFade() {
+    PlaySceneServices.BeginSprites();
+    PlayServices.DrawMenuScreen();
+    DrawFade();
+    PlaySceneServices.EndSprites();
 }
 
 bool NoStoneFailed() { return FailedStone == 0; }
@@ -187,7 +196,6 @@ void TMainGame::EnterGameFrame() {
     PlayServices.KeepCursorInWindow();
     UpdateWobble();
     HandleGameKeys();
-    PlayServices.DrawMenuScreen();
     ScreenFade += kFadeRate * FrameTime();
     if (ScreenFade > kBlack) {
         for (int slot = 5; slot <= 7; ++slot) {
@@ -197,7 +205,7 @@ void TMainGame::EnterGameFrame() {
         ScreenFade = kBlack;
         GameState = gsRoundReset;
     }
-    DrawFade();
+    DrawMenuUnderFade();
 }
 
 void TMainGame::LevelTransitionFrame() {
@@ -206,12 +214,12 @@ void TMainGame::LevelTransitionFrame() {
     HandleGameKeys();
     TurnLight();
 
+    // The message panel shows while the round fades out, under the fade.
+    const bool panelShown = GameState == gsRoundFadeOut;
     if (GameState == gsRoundFadeOut || GameState == gsRoundFadeIn) {
         const bool fadingIn = GameState == gsRoundFadeIn;
         SceneStart(true);
         SceneRest(NoStoneFailed() || fadingIn, true);
-        if (!fadingIn)
-            PlaySceneServices.DrawMessagePanel();
     }
 
     const float dt = FrameTime();
@@ -230,7 +238,11 @@ void TMainGame::LevelTransitionFrame() {
             GameState = BigHintNumber > 0 ? gsBigHint : gsPlay;
         }
     }
+    PlaySceneServices.BeginSprites();
+    if (panelShown)
+        PlaySceneServices.DrawMessagePanel();
     DrawFade();
+    PlaySceneServices.EndSprites();
 }
 
 void TMainGame::BigHintFrame() {
@@ -241,7 +253,9 @@ void TMainGame::BigHintFrame() {
     TurnLight();
     SceneStart(true);
     SceneRest(NoStoneFailed(), false);
+    PlaySceneServices.BeginSprites();
     PlaySceneServices.DrawBigHint();
+    PlaySceneServices.EndSprites();
 
     PlayServices.UpdateInput();
     if (PlayServices.MouseButton(kLeftButton) || PlayServices.MouseButton(kRightButton) || BigHintNumber < 0) {
@@ -275,11 +289,14 @@ void TMainGame::PlayFrame() {
     if (FailedStone == 0)
         JudgeTower();
 
+    // The 2D layer in one sprite batch, over the scene.
+    PlaySceneServices.BeginSprites();
     PlaySceneServices.DrawMessagePanel();
     PlaySceneServices.UpdateHudTexts(0);
     PlayServices.DrawItemTexts();
     if (RecordRingShown)
         PlaySceneServices.DrawRecordRing();
+    PlaySceneServices.EndSprites();
 
     HandleGameKeys();
     // What follows belongs to the round being played: a key that just ended it (R) or left the
@@ -379,6 +396,7 @@ void TMainGame::LeaveGameFrame() {
         TurnLight();
         SceneStart(false);
         SceneRest(NoStoneFailed(), true);
+        PlaySceneServices.BeginSprites();
         PlaySceneServices.DrawMessagePanel();
         PlayServices.DrawItemTexts();
         ScreenFade += kFadeRate * dt;
@@ -387,11 +405,14 @@ void TMainGame::LeaveGameFrame() {
             GameState = gsLeavePrepareMenu;
         }
         DrawFade();
+        PlaySceneServices.EndSprites();
         break;
     case gsLeavePrepareMenu:
         PrepareMenuPage();
         ScreenFade = kBlack;
+        PlaySceneServices.BeginSprites();
         DrawFade();
+        PlaySceneServices.EndSprites();
         break;
     case gsLeaveFadeIn:
         PlayServices.PollMenuKeys();
@@ -402,8 +423,8 @@ void TMainGame::LeaveGameFrame() {
             break;
         }
         PlayServices.HandleMenuEscape();
-        PlayServices.DrawMenuScreen();
         ScreenFade -= kFadeRate * dt;
+        DrawMenuUnderFade();
         if (ScreenFade <= 0.0f) {
             ScreenFade = 0.0f;
             GameState = gsMenu;
@@ -413,7 +434,6 @@ void TMainGame::LeaveGameFrame() {
         PlayServices.UpdateMenuHover();
         if (ShowFps)
             PlayServices.DrawFps();
-        DrawFade();
         break;
     default:
         break;

@@ -238,6 +238,9 @@ struct TPlaySceneServices {
     std::function<void()> DrawSlowFrameIcon = [] {};
     // The black rectangle over the whole window with this alpha.
     std::function<void(std::uint8_t Alpha)> DrawScreenFade = [](std::uint8_t) {};
+    // The frame's sprite batch around the 2D layer (panel, texts, ring, fade, menu screen).
+    std::function<void()> BeginSprites = [] {};
+    std::function<void()> EndSprites = [] {};
     // The level's big hint: loaded into its picture and the item slots (false when the level
     // has none), and drawn with the item texts and the cursor.
     std::function<bool()> LoadBigHint = [] { return false; };

@@ -390,6 +390,25 @@ void TMainGame::DrawStone(std::uint8_t Slot, std::uint8_t Kind, const D3DMATRIX&
     }
 }
 
+void TMainGame::DrawScreenFade(std::uint8_t Alpha) {
+    if (Alpha == 0 || !Engine || !Engine->Sprites || !BlackTexture.Texture)
+        return;
+    // The rectangle is the window's, larger than the picture: the black picture's edge is
+    // stretched over the rest, which is black all the same.
+    const RECT window{0, 0, static_cast<LONG>(Engine->Width), static_cast<LONG>(Engine->Height)};
+    Engine->Sprites->DrawSpriteRect(0, 0, window, BlackTexture, static_cast<D3DCOLOR>(Alpha) << 24);
+}
+
+void TMainGame::BeginSpriteBatch() {
+    if (Engine && Engine->Sprites)
+        Engine->Sprites->BeginDraw();
+}
+
+void TMainGame::EndSpriteBatch() {
+    if (Engine && Engine->Sprites)
+        Engine->Sprites->EndDraw();
+}
+
 void TMainGame::DrawSlowFrameIcon() {
     if (!Engine || !Engine->Sprites || !FontTexture)
         return;

@@ -197,8 +197,8 @@ void TMainGame::DrawRecordRing() {
     const float half = ScaleX > 0.0f ? static_cast<float>(size / 2) / ScaleX : 0.0f;
     const float cx = kCentreX - half, cy = kCentreY - half;
 
-    // The sparks are added to the picture; a batch of its own keeps that state for them.
-    Engine->Sprites->BeginDraw();
+    // The sparks are added to the picture. The frame's sprite batch keeps this state for them
+    // and takes the usual blend back afterwards.
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     const D3DCOLOR colours[3] = {0x00FF0000u, 0x0000FF00u, 0x003232FFu};
     for (int i = 0; i < kSparks; ++i) {
@@ -212,7 +212,6 @@ void TMainGame::DrawRecordRing() {
     }
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    Engine->Sprites->EndDraw();
 }
 
 void TMainGame::ShowBackgroundPicture() {

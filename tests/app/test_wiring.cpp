@@ -12,6 +12,7 @@
 #include "u_Menu.h"
 #include "u_MenuText.h"
 #include "u_surface.h"
+#include "u_texture.h"
 
 #include "sky/SkyTestSupport.h"
 
@@ -232,6 +233,61 @@ TEST_F(WiringTest, TheHeadsUpTextsBigHintAndTutorialAreTheGamesOwn) {
     TutorialScript.Clear();
     TowerHeight = HeightGoal = 0.0f;
     BigHintNumber = 0;
+    PlaySceneServices = TPlaySceneServices{};
+    PlayServices = TPlayServices{};
+    MainGameServices = TMainGameServices{};
+    Menu = nullptr;
+}
+
+// The play screens' black fade is the game's black picture over the engine's whole window; the
+// fades into and out of the game load the menu's pictures and show the menu page under the black.
+TEST_F(WiringTest, TheFadesBlackenTheEnginesWindowOverTheMenuTheyReturnTo) {
+    TMenu menu;
+    Menu = &menu;
+    BindGameServices();
+    skytest::WritePicture(dir_, "TEXTURES\\BLACK.K7G", 8, 8);
+    skytest::WritePicture(dir_, "GRAPHICS\\M-4.K7G", 32, 16);
+    skytest::WritePicture(dir_, "GRAPHICS\\CORNER2.K7P", 16, 8);
+    ASSERT_EQ(LoadTexture("TEXTURES\\BLACK.K7G", 0, 1, BlackTexture, 1, FileCipherKey, false, true), D3D_OK);
+    TQDTexture background, frame;
+    BackgroundTexture = &background;
+    LargeOverlayTexture = &frame;
+    PlayServices.LoadMenuBackground("GRAPHICS\\M-4.K7G");
+    PlayServices.LoadPreviewFrame("GRAPHICS\\CORNER2.K7P");
+    ASSERT_NE(background.Texture, nullptr);
+    EXPECT_EQ(background.Width, 32);
+    ASSERT_NE(frame.Texture, nullptr);
+    EXPECT_EQ(frame.Width, 16);
+
+    CurrentPage = pgSetup;  // no preview pictures, no items
+    ItemCount = 0;
+    HintsOn = false;
+    Draws().clear();
+    PlaySceneServices.BeginSprites();
+    PlayServices.DrawMenuScreen();
+    PlaySceneServices.DrawScreenFade(128);
+    PlaySceneServices.EndSprites();
+    ASSERT_EQ(Draws().size(), 2u) << "the menu's background, then the fade";
+    EXPECT_EQ(Draws()[0].Textures[0], background.Texture);
+    const D3D8RecordedDraw& fade = Draws()[1];
+    EXPECT_EQ(fade.Textures[0], BlackTexture.Texture);
+    ASSERT_EQ(fade.Vertices.size(), 6 * sizeof(Vertex));
+    EXPECT_NEAR(QuadVertex(fade, 0).x, -0.5f, 1e-3f);
+    EXPECT_NEAR(QuadVertex(fade, 0).y, -0.5f, 1e-3f);
+    EXPECT_NEAR(QuadVertex(fade, 3).x, 799.5f, 1e-3f) << "the whole window, not the picture's 8 pixels";
+    EXPECT_NEAR(QuadVertex(fade, 3).y, 599.5f, 1e-3f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(QuadVertex(fade, i).c, 0x80000000u) << i;
+    EXPECT_EQ(fade.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(fade.RenderStates[D3DRS_DESTBLEND], DWORD(D3DBLEND_INVSRCALPHA));
+
+    Draws().clear();
+    PlaySceneServices.DrawScreenFade(0);
+    EXPECT_TRUE(Draws().empty()) << "a clear fade draws nothing";
+
+    BlackTexture.ReleaseTexture();
+    BackgroundTexture = nullptr;
+    LargeOverlayTexture = nullptr;
     PlaySceneServices = TPlaySceneServices{};
     PlayServices = TPlayServices{};
     MainGameServices = TMainGameServices{};

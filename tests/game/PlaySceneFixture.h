@@ -225,7 +225,7 @@ protected:
     IDirect3DDevice8* device = nullptr;
     std::vector<TPass> passes;
 
-private:
+    // Pass runs as a pass of its own name in the frame's record.
     template <typename F>
     std::function<void()> Marked(const char* name, F pass) {
         return [this, name, pass] {
@@ -240,6 +240,7 @@ private:
         };
     }
 
+private:
     void BindScene() {
         PlaySceneServices.UpdateCameraShake = Marked("UpdateCameraShake", TMainGame::UpdateCameraShake);
         PlaySceneServices.UpdateCamera = Marked("UpdateCamera", TMainGame::UpdateCamera);
@@ -261,6 +262,11 @@ private:
         PlaySceneServices.DrawGoalMarkers = Marked("DrawGoalMarkers", TMainGame::DrawGoalMarkers);
         PlaySceneServices.DrawRecordRing = Marked("DrawRecordRing", TMainGame::DrawRecordRing);
         PlaySceneServices.DrawSlowFrameIcon = Marked("DrawSlowFrameIcon", TMainGame::DrawSlowFrameIcon);
+        PlaySceneServices.DrawScreenFade = [this](std::uint8_t alpha) {
+            Marked("DrawScreenFade", [alpha] { TMainGame::DrawScreenFade(alpha); })();
+        };
+        PlaySceneServices.BeginSprites = Marked("BeginSprites", TMainGame::BeginSpriteBatch);
+        PlaySceneServices.EndSprites = Marked("EndSprites", TMainGame::EndSpriteBatch);
         PlaySceneServices.SetShineStage = [this](bool on) { Marked("SetShineStage", [on] { TMainGame::SetShineStage(on); })(); };
         PlaySceneServices.SetRoundLight = Marked("SetRoundLight", TMainGame::SetRoundLight);
         PlaySceneServices.DrawStone = [this](std::uint8_t slot, std::uint8_t kind, const D3DMATRIX& m, std::uint8_t a,

@@ -71,6 +71,9 @@ void BindPlayScene() {
     PlaySceneServices.DrawGoalMarkers = TMainGame::DrawGoalMarkers;
     PlaySceneServices.DrawRecordRing = TMainGame::DrawRecordRing;
     PlaySceneServices.DrawSlowFrameIcon = TMainGame::DrawSlowFrameIcon;
+    PlaySceneServices.DrawScreenFade = TMainGame::DrawScreenFade;
+    PlaySceneServices.BeginSprites = TMainGame::BeginSpriteBatch;
+    PlaySceneServices.EndSprites = TMainGame::EndSpriteBatch;
     PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
     PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
 }

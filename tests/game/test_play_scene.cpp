@@ -28,12 +28,14 @@ float Bits(DWORD v) {
 bool Pretransformed(const D3D8RecordedDraw& d) { return (d.FVF & D3DFVF_XYZRHW) != 0; }
 
 // The passes of a frame with everything on, as the play state runs them: the stone in hand and
-// the three placed stones are drawn between the stage set-up and the tower displays.
+// the three placed stones are drawn between the stage set-up and the tower displays; the 2D
+// layer is one sprite batch, the slow-frame icon comes after it.
 std::vector<std::string> FullOrder() {
     return {"UpdateCameraShake", "UpdateWobbleMatrices", "RotateLight", "RenderReflection", "DrawSkyBox",
             "UpdateCamera", "DrawBackground", "DrawSilhouette", "ApplyReflection", "DrawStone", "DrawStone",
             "DrawStone", "DrawStone", "DrawUpcomingStones", "DrawTargetTower", "ResetTextureStages",
-            "DrawOutlines", "DrawShadows", "DrawGoalMarkers", "DrawRecordRing", "DrawSlowFrameIcon"};
+            "DrawOutlines", "DrawShadows", "DrawGoalMarkers", "BeginSprites", "DrawRecordRing", "EndSprites",
+            "DrawSlowFrameIcon"};
 }
 
 std::vector<std::string> Without(std::vector<std::string> order, std::initializer_list<const char*> names) {

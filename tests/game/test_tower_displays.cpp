@@ -57,6 +57,15 @@ protected:
         pass();
     }
 
+    // A pass of the 2D layer, inside the frame's sprite batch as the play frame calls it.
+    void RunInBatch(const std::function<void()>& pass) {
+        Run([&pass] {
+            TMainGame::BeginSpriteBatch();
+            pass();
+            TMainGame::EndSpriteBatch();
+        });
+    }
+
     std::vector<const D3D8RecordedDraw*> MeshDraws() {
         std::vector<const D3D8RecordedDraw*> out;
         for (const D3D8RecordedDraw& d : Draws())
@@ -256,7 +265,7 @@ TEST_F(TowerDisplays, TheRecordRingGrowsFadesAndEndsAtRadius280) {
     int framesShown = 0, framesDrawn = 0;
     for (int i = 0; i < 200 && RecordRingShown; ++i) {
         const float before = RecordRingRadius;
-        Run(TMainGame::DrawRecordRing);
+        RunInBatch(TMainGame::DrawRecordRing);
         ++framesShown;
         EXPECT_NEAR(RecordRingRadius, RecordRingShown ? before + 190.0f / 60.0f : 0.0f, 1e-3f);
         if (!Draws().empty())
@@ -278,7 +287,7 @@ TEST_F(TowerDisplays, AtRadius140TheSparksAreHalfTransparentAndLargestAddedToThe
         RecordRingShown = true;
         frameTime = 0.01f;
         RecordRingRadius = 140.0f - 1.9f;
-        Run(TMainGame::DrawRecordRing);
+        RunInBatch(TMainGame::DrawRecordRing);
         ASSERT_NEAR(RecordRingRadius, 140.0f, 1e-4f);
         std::vector<std::array<float, 2>> corners;
         std::vector<DWORD> colours;

@@ -213,6 +213,11 @@ public:
     // ---- Menu frame, keys and exit sequence (game states 10 and 250) ------------------------
     void MenuFrame();
     void ExitShowFrame();
+    // The menu page as the fades into and out of the game show it under their black: the
+    // background picture, the preview pictures on the main and the level-and-player page, the
+    // hover bar, the item texts, the hint lines when they are on and the cursor. Inside the
+    // caller's sprite batch.
+    void DrawMenuScreen() const;
     // Reads the keyboard once; KeyHits for Escape (not while a transition runs) and Space.
     void PollMenuKeys();
     // The frames-per-second switch (Shift+I) and Escape back to the main page.

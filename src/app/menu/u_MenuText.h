@@ -58,3 +58,8 @@ public:
 
 // The one instance, made at start-up.
 extern TMenuText* MenuText;
+
+class TQDTexture;
+// A picture of the pages (read with FileCipherKey) into Texture; a missing or unreadable one
+// leaves the record without a texture, so nothing is drawn, and says so on standard error.
+void LoadMenuPicture(const std::string& FileName, TQDTexture* Texture);

@@ -25,9 +25,11 @@ const char* const kDefaultBackground = "DEFAULT.K7G";
 // The plain page transition fades the current picture; it loads no picture.
 const char* const kNoPicture = "X";
 
+} // namespace
+
 // A picture the pages need that is missing or unreadable leaves its record without a texture
 // (nothing is drawn) instead of failing every build of the page.
-void LoadPicture(const std::string& FileName, TQDTexture* Texture) {
+void LoadMenuPicture(const std::string& FileName, TQDTexture* Texture) {
     if (!Texture)
         return;
     if (vcl::FileExists(FileName)) {
@@ -40,6 +42,8 @@ void LoadPicture(const std::string& FileName, TQDTexture* Texture) {
     std::fprintf(stderr, "CAIRNFALL: the picture %s cannot be shown.\n", FileName.c_str());
     Texture->ReleaseTexture();
 }
+
+namespace {
 
 bool Exists(const std::string& Name) {
     return vcl::FileExists("GRAPHICS\\" + Name);
@@ -69,10 +73,10 @@ void LoadPreviewPictures(bool LargeFrame) {
         preview = "LEVELS\\" + number;
     if (!vcl::FileExists(preview))
         preview = kNoPreview;
-    LoadPicture(preview, PreviewTexture);
-    LoadPicture(kSmallFrame, SmallOverlayTexture);
+    LoadMenuPicture(preview, PreviewTexture);
+    LoadMenuPicture(kSmallFrame, SmallOverlayTexture);
     if (LargeFrame)
-        LoadPicture(kLargeFrame, LargeOverlayTexture);
+        LoadMenuPicture(kLargeFrame, LargeOverlayTexture);
 }
 
 } // namespace menutext_detail

@@ -96,6 +96,17 @@ void TMenu::DrawFps() {
     MenuFrameServices.DrawSystemText(1, 10, text, kFpsText);
 }
 
+void TMenu::DrawMenuScreen() const {
+    DrawBackground(MenuServices.Sprites());
+    if (PictureSlotsShown())
+        DrawPictureSlots();
+    DrawHoverBar();
+    DrawItemTexts();
+    if (HintsOn)
+        DrawHintLines();
+    DrawCursor();
+}
+
 void TMenu::MenuFrame() {
     PollMenuKeys();
     HandleEscape();

@@ -255,4 +255,44 @@ TEST_F(MenuFrameTest, TheFrameByTransition) {
     EXPECT_FALSE(MouseState.LeftClicked) << "the waiting click is taken by the first frame of the page";
 }
 
+TEST_F(MenuFrameTest, TheMenuScreenUnderTheGamesFadesIsThePageWithoutItsInput) {
+    WritePicture("GRAPHICS\\ONE.K7G", 32, 32);
+    effects.StartTransition("ONE.K7G", 0, 0, 0, false);
+    CursorTexture = &cursorPicture;
+    cursorPicture.Width = cursorPicture.Height = 16;
+    TQDTexture* preview = recorder.Picture(64, 48);
+    TQDTexture* frame = recorder.Picture(64, 48);
+    PreviewTexture = preview;
+    SmallOverlayTexture = frame;
+    ItemCount = 0;
+    HintsOn = true;
+    const struct {
+        std::uint8_t page;
+        std::vector<IDirect3DBaseTexture8*> pictures;  // in drawing order
+    } rows[] = {
+        {pgMain, {background.Texture, preview->Texture, frame->Texture}},
+        {pgSetup, {background.Texture}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.page));
+        CurrentPage = r.page;
+        MouseState.LeftClicked = true;
+        HoveredItem = 0;
+        recorder.Clear();
+        TakeEvents();
+        recorder.Sprites().BeginDraw();
+        menu.DrawMenuScreen();
+        recorder.Sprites().EndDraw();
+        const auto quads = recorder.Quads();
+        ASSERT_EQ(quads.size(), r.pictures.size());
+        for (std::size_t i = 0; i < quads.size(); ++i)
+            EXPECT_EQ(quads[i].texture, r.pictures[i]) << i;
+        EXPECT_EQ(quads[0].w, 800.0f) << "the background over the whole screen";
+        EXPECT_EQ(quads[0].h, 600.0f);
+        EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"cursor"})) << "the cursor last";
+        EXPECT_TRUE(MouseState.LeftClicked) << "a fade takes no click";
+    }
+    PreviewTexture = SmallOverlayTexture = nullptr;
+}
+
 } // namespace
