@@ -11,84 +11,15 @@
 #   first_start.sh BIN-DIR SHOTS-DIR
 # BIN-DIR holds cairnfall, mkdata and DATAS; the screenshots are left in SHOTS-DIR.
 set -euo pipefail
+name=first_start
 bin=$1
 shots=$2
-for tool in xdotool import compare convert; do
-  command -v "$tool" >/dev/null || { echo "first_start: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "first_start: needs an X server"; exit 77; }
-
-key=$("$bin/mkdata" 2>&1 | sed -n 's/.*the game.s is \([0-9-]*\).*/\1/p' || true)
-[ -n "$key" ] || { echo "first_start: mkdata does not name the game's key"; exit 1; }
-work=$(mktemp -d)
-game=
-cleanup() {
-  [ -n "$game" ] && kill -9 "$game" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${KEEP_WORK:-}" ] && trap - EXIT
-rm -rf "$shots" && mkdir -p "$shots"
-cp -r "$bin/DATAS" "$work/DATAS"
-mkdir -p "$work/run" "$work/ref"
-[ ! -e "$work/DATAS/FIRSTINT.CFG" ] || { echo "the demo data must start as a first start"; exit 1; }
-fail() {
-  echo "first_start: $*" >&2
-  exit 1
-}
-
-# The pictures the screen should show, as the game has them, stretched over the 800 x 600
-# window a first start opens.
-for p in SPLASH LANGUAGE SPLASH3-0 SPLASH2-0 SPLASH1-0; do
-  "$bin/mkdata" decipher "$key" "GRAPHICS\\$p.K7G" "$work/DATAS/GRAPHICS/$p.K7G" "$work/ref/$p.png"
-  convert "$work/ref/$p.png" -resize "800x600!" "$work/ref/$p.png"
-done
-
-# In this run each exit picture stands 20 s, so only clicks can bring the next one soon.
-printf '3\r\n20\r\n20\r\nFALSE\r\n' >"$work/splash.txt"
-"$bin/mkdata" encipher "$key" SPLASH.TXT "$work/splash.txt" "$work/DATAS/SPLASH.TXT"
-
-CAIRNFALL_DATA="$work/DATAS" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
-  "$bin/cairnfall" 2>"$shots/stderr.txt" &
-game=$!
-
-# The game's window once it has its size (it may be made smaller first).
-window=
-WIDTH=0
-for _ in $(seq 200); do
-  window=$(xdotool search --pid "$game" --name '^Cairnfall$' 2>/dev/null | head -1 || true)
-  if [ -n "$window" ]; then
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
-    [ "$WIDTH" = 800 ] && break
-  fi
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no window"
-[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "the window is ${WIDTH} x ${HEIGHT}, not 800 x 600"
-
-shot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"; }
-# The reference picture nearest to a screenshot.
-nearest() {
-  local best= bestScore=
-  for p in "$work"/ref/*.png; do
-    local s
-    s=$({ compare -metric RMSE "$1" "$p" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/')
-    if [ -z "$bestScore" ] || awk "BEGIN{exit !($s < $bestScore)}"; then
-      best=$(basename "$p" .png)
-      bestScore=$s
-    fi
-  done
-  echo "$best"
-}
-# How far a screenshot is from a reference picture (0 the same, 1 as far as can be).
-distance() {
-  { compare -metric RMSE "$1" "$work/ref/$2.png" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'
-}
-# Mean brightness of a rectangle given in design units (800 x 600).
-mean() {
-  local x=$(($2 * WIDTH / 800)) y=$(($3 * HEIGHT / 600)) w=$(($4 * WIDTH / 800)) h=$(($5 * HEIGHT / 600))
-  convert "$1" -crop "${w}x${h}+${x}+${y}" -colorspace gray -format "%[fx:mean]" info:
-}
+. "$(dirname "$0")/lib.sh"
+e2e_check_tools
+e2e_prepare
+# The pictures the screen should show, as the game has them.
+e2e_reference SPLASH LANGUAGE SPLASH3-0 SPLASH2-0 SPLASH1-0
+e2e_start
 
 # Loading: screenshots as fast as they come until the splash's title has gone (at most a
 # minute), looked at afterwards.
@@ -140,16 +71,12 @@ shot "$shots/language-page.png"
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2))
 xdotool windowfocus "$window" 2>/dev/null || true
 sleep 0.5  # the game takes the keyboard when it sees the focus; keys before that are not its own
-xdotool keydown Escape
-sleep 0.3
-xdotool keyup Escape
+hold_key Escape 0.3
 sleep 0.5
 shot "$shots/after-escape.png"
 [ "$(nearest "$shots/after-escape.png")" = LANGUAGE ] || fail "Escape left the language page"
 
-# Shift+I: the red readout in the top-left corner, gone with Shift.
-# Each key stays down for a while, as a finger holds it: the game reads the keyboard's state
-# once a frame, and a press and release between two readings is not seen.
+# Shift+I: the red readout in the top-left corner, gone with Shift (each key held a while).
 xdotool keydown shift
 sleep 0.2
 xdotool keydown i
@@ -171,42 +98,15 @@ awk "BEGIN{exit !($fps > 20 && $nofps < 5)}" || fail "no readout on Shift+I"
 # The close request: the exit pictures 3, 2, 1, each cut short by a click once it stands.
 kill -TERM "$game"
 closed=$(($(date +%s%N) / 1000000))
-for n in 3 2 1; do
-  # Until the picture stands on screen (at most 10 s), a little longer for the end of its
-  # transition, then the click.
-  shown=
-  for _ in $(seq 100); do
-    shot "$work/exit.ppm"
-    if awk "BEGIN{exit !($(distance "$work/exit.ppm" "SPLASH$n-0") < 0.06)}"; then
-      shown=1
-      break
-    fi
-    sleep 0.1
-  done
-  convert "$work/exit.ppm" "$shots/exit-$n.png"
-  [ -n "$shown" ] || fail "exit picture $n did not come"
-  echo "exit picture $n stood $(($(date +%s%N) / 1000000 - closed)) ms after the close request"
-  sleep 0.3
-  xdotool click 1
-done
-status=
-for _ in $(seq 100); do
-  if ! kill -0 "$game" 2>/dev/null; then
-    wait "$game" && status=0 || status=$?
-    break
-  fi
-  sleep 0.1
-done
-game=
-[ "$status" = 0 ] || fail "the program ended with status '$status'"
+e2e_exit_pictures "$closed"
+e2e_wait_status
 elapsed=$(($(date +%s%N) / 1000000 - closed))
 echo "the program ended $elapsed ms after the close request"
 [ $elapsed -lt 20000 ] || fail "the clicks did not cut the pictures short"
 
 # The settings file of this run: the window it ran in, English, the defaults of a first start.
-[ -e "$work/DATAS/FIRSTINT.CFG" ] || fail "no settings file written at exit"
-"$bin/mkdata" decipher "$key" FIRSTINT.CFG "$work/DATAS/FIRSTINT.CFG" "$shots/FIRSTINT.txt"
-mapfile -t lines < <(tr -d '\r' <"$shots/FIRSTINT.txt")
+e2e_read FIRSTINT.CFG lines
+printf '%s\r\n' "${lines[@]}" >"$shots/FIRSTINT.txt"
 echo "settings written: ${lines[*]}"
 [ ${#lines[@]} -eq 14 ] || fail "the settings file has ${#lines[@]} lines"
 want=("9908000600" 0 0 0 1 0 39 -1 -1 0 0 -1 0 -1)
