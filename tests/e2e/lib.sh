@@ -59,7 +59,7 @@ e2e_start() {
   for _ in $(seq 200); do
     window=$(xdotool search --pid "$game" --name '^Cairnfall$' 2>/dev/null | head -1 || true)
     if [ -n "$window" ]; then
-      eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
+      eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || true)"  # X Y WIDTH HEIGHT
       [ "$WIDTH" = 800 ] && break
     fi
     sleep 0.05
