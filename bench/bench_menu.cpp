@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "bench_data.h"
 #include "qd_engine.h"
 #include "u_Encrypt.h"
 #include "u_Menu.h"
@@ -35,15 +36,6 @@ namespace {
 
 constexpr UINT W = 800, H = 600;
 constexpr int WarmUp = 20, Frames = 200;
-
-std::string DataFolder() {
-    if (const char* d = std::getenv("CAIRNFALL_DATA"))
-        return d;
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? std::size_t(n) : 0);
-    return path.substr(0, path.rfind('/')) + "/DATAS";
-}
 
 // A picture filled with one colour, as the page builder would load a preview or its frame.
 bool FilledPicture(IDirect3DDevice8* dev, int w, int h, DWORD colour, TQDTexture& t) {
@@ -137,7 +129,7 @@ int main() {
     TEncrypt cipher;
     Cipher = &cipher;
     FileCipherKey = CAIRNFALL_CIPHER_KEY;
-    vcl::SetWorkingFolder(DataFolder());
+    vcl::SetWorkingFolder(BenchDataFolder());
     {  // the colour-fade styles the loading sequence starts with
         const TColorFade styles[6] = {
             {0, 255, 140, 250, 850, 1250, 0x00FF00, 0x00FFFF, true},

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include "SceneRig.h"
+#include "bench_data.h"
 
 #include "u_MainGame.h"
 #include "u_MainGame_records.h"
@@ -37,21 +38,12 @@ constexpr int kWarmUp = 30, kFrames = 240;
 
 using Clock = std::chrono::steady_clock;
 
-std::string DataFolder() {
-    if (const char* d = std::getenv("CAIRNFALL_DATA"))
-        return d;
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? std::size_t(n) : 0);
-    return path.substr(0, path.rfind('/')) + "/DATAS";
-}
-
 // A copy of the data folder the record can be written into.
 std::string CopyOfData() {
     std::string pattern = (std::filesystem::temp_directory_path() / "cairnfall-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return {};
-    std::filesystem::copy(DataFolder(), pattern, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(BenchDataFolder(), pattern, std::filesystem::copy_options::recursive);
     return pattern;
 }
 

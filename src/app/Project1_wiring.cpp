@@ -7,6 +7,7 @@
 #include "u_MainGame.h"
 #include "u_MainGame_round.h"
 #include "u_MainGame_tutorial.h"
+#include "u_PlayScene.h"
 #include "u_Menu.h"
 #include "u_MenuText.h"
 #include "u_Variables.h"
@@ -391,30 +392,5 @@ void BindGameServices() {
     PlayServices.StartMenuMusic = [] { Menu->StartMenuMusic(); };
 
     // The play scene: camera, passes and tower displays draw on the engine's device.
-    PlaySceneServices.UpdateCameraShake = TMainGame::UpdateCameraShake;
-    PlaySceneServices.UpdateCamera = TMainGame::UpdateCamera;
-    PlaySceneServices.UpdateWobbleMatrices = TMainGame::UpdateWobbleMatrices;
-    PlaySceneServices.RotateLight = TMainGame::RotateLight;
-    PlaySceneServices.RenderReflection = TMainGame::RenderReflection;
-    PlaySceneServices.DrawSkyBox = TMainGame::DrawSkyBox;
-    PlaySceneServices.DrawBackground = TMainGame::DrawBackground;
-    PlaySceneServices.DrawSilhouette = TMainGame::DrawSilhouette;
-    PlaySceneServices.ApplyReflection = TMainGame::ApplyReflection;
-    PlaySceneServices.UseStoneTexture = TMainGame::UseStoneTexture;
-    PlaySceneServices.UpdateShinePulse = TMainGame::UpdateShinePulse;
-    PlaySceneServices.EndShinePulse = TMainGame::EndShinePulse;
-    PlaySceneServices.DrawUpcomingStones = TMainGame::DrawUpcomingStones;
-    PlaySceneServices.DrawTargetTower = TMainGame::DrawTargetTower;
-    PlaySceneServices.ResetTextureStages = TMainGame::ResetTextureStages;
-    PlaySceneServices.DrawOutlines = TMainGame::DrawOutlines;
-    PlaySceneServices.DrawShadows = TMainGame::DrawShadows;
-    PlaySceneServices.DrawStone = TMainGame::DrawStone;
-    PlaySceneServices.DrawGoalMarkers = TMainGame::DrawGoalMarkers;
-    PlaySceneServices.DrawRecordRing = TMainGame::DrawRecordRing;
-    PlaySceneServices.DrawSlowFrameIcon = TMainGame::DrawSlowFrameIcon;
-    PlaySceneServices.DrawScreenFade = TMainGame::DrawScreenFade;
-    PlaySceneServices.BeginSprites = TMainGame::BeginSpriteBatch;
-    PlaySceneServices.EndSprites = TMainGame::EndSpriteBatch;
-    PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
-    PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
+    playscene::BindServices();
 }

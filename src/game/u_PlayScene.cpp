@@ -97,6 +97,19 @@ void RenderPlain(TQDModel* Model, const D3DXMATRIX& M, bool Blend) {
     Model->Render(false, false, Blend);
 }
 
+void RenderOwn(TQDModel* Model, const D3DXMATRIX& M, bool Blend) {
+    if (!Model)
+        return;
+    Model->SetMatrix(M);
+    Model->Render(true, false, Blend);
+}
+
+D3DXMATRIX Identity() {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
 namespace {
 
 void MaterialOf(const TRGBBytes& c, std::uint8_t alpha) { SetMaterialColor(c.R, c.G, c.B, alpha); }
@@ -146,19 +159,6 @@ void AnimateAddOn(int index) {
     }
     if (o.Model)
         o.Model->SetFrame(o.Position);
-}
-
-D3DXMATRIX Identity() {
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
-
-void RenderOwn(TQDModel* model, const D3DXMATRIX& m, bool blend) {
-    if (!model)
-        return;
-    model->SetMatrix(m);
-    model->Render(true, false, blend);
 }
 
 } // namespace
@@ -416,4 +416,33 @@ void TMainGame::DrawSlowFrameIcon() {
     Engine->Sprites->DrawSpriteRotated(static_cast<std::int32_t>(vcl::Round(372.0f * ScaleX)),
                                        static_cast<std::int32_t>(vcl::Round(10.0f * ScaleY)), ScaleX, ScaleY, icon,
                                        *FontTexture, 0.0f, 0, 0, true, 0x96FFFFFFu);
+}
+
+void playscene::BindServices() {
+    PlaySceneServices.UpdateCameraShake = TMainGame::UpdateCameraShake;
+    PlaySceneServices.UpdateCamera = TMainGame::UpdateCamera;
+    PlaySceneServices.UpdateWobbleMatrices = TMainGame::UpdateWobbleMatrices;
+    PlaySceneServices.RotateLight = TMainGame::RotateLight;
+    PlaySceneServices.RenderReflection = TMainGame::RenderReflection;
+    PlaySceneServices.DrawSkyBox = TMainGame::DrawSkyBox;
+    PlaySceneServices.DrawBackground = TMainGame::DrawBackground;
+    PlaySceneServices.DrawSilhouette = TMainGame::DrawSilhouette;
+    PlaySceneServices.ApplyReflection = TMainGame::ApplyReflection;
+    PlaySceneServices.UseStoneTexture = TMainGame::UseStoneTexture;
+    PlaySceneServices.UpdateShinePulse = TMainGame::UpdateShinePulse;
+    PlaySceneServices.EndShinePulse = TMainGame::EndShinePulse;
+    PlaySceneServices.DrawUpcomingStones = TMainGame::DrawUpcomingStones;
+    PlaySceneServices.DrawTargetTower = TMainGame::DrawTargetTower;
+    PlaySceneServices.ResetTextureStages = TMainGame::ResetTextureStages;
+    PlaySceneServices.DrawOutlines = TMainGame::DrawOutlines;
+    PlaySceneServices.DrawShadows = TMainGame::DrawShadows;
+    PlaySceneServices.DrawStone = TMainGame::DrawStone;
+    PlaySceneServices.DrawGoalMarkers = TMainGame::DrawGoalMarkers;
+    PlaySceneServices.DrawRecordRing = TMainGame::DrawRecordRing;
+    PlaySceneServices.DrawSlowFrameIcon = TMainGame::DrawSlowFrameIcon;
+    PlaySceneServices.DrawScreenFade = TMainGame::DrawScreenFade;
+    PlaySceneServices.BeginSprites = TMainGame::BeginSpriteBatch;
+    PlaySceneServices.EndSprites = TMainGame::EndSpriteBatch;
+    PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
+    PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
 }

@@ -57,5 +57,12 @@ void EndStoneShine();
 
 // Model at M, without its own textures or material, opaque unless Blend.
 void RenderPlain(TQDModel* Model, const D3DXMATRIX& M, bool Blend);
+// Model at M with its own textures and material, opaque unless Blend.
+void RenderOwn(TQDModel* Model, const D3DXMATRIX& M, bool Blend);
+D3DXMATRIX Identity();
+
+// Binds the entries of PlaySceneServices that the camera, the scene passes and the tower
+// displays answer (the program's wiring and the tests' scene rig both call it).
+void BindServices();
 
 } // namespace playscene

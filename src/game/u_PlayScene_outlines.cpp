@@ -20,19 +20,6 @@ namespace {
 constexpr float kAppearOpaque = 254.5f;
 constexpr std::uint8_t kMarkerAlpha = 180;
 
-D3DXMATRIX Identity() {
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
-
-void RenderOwn(TQDModel* model, const D3DXMATRIX& m, bool blend) {
-    if (!model)
-        return;
-    model->SetMatrix(m);
-    model->Render(true, false, blend);
-}
-
 // The kind of the stone fading in at the spawn point while it is to be outlined and cast its
 // shadow, or 0: it has started to show, it is the next stone of a settled tower, no countdown
 // runs, and no stone has failed (unless the round fades in again).

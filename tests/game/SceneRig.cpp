@@ -49,35 +49,6 @@ namespace {
 
 constexpr float kTowerGap = 0.02f;
 
-void BindPlayScene() {
-    PlaySceneServices.UpdateCameraShake = TMainGame::UpdateCameraShake;
-    PlaySceneServices.UpdateCamera = TMainGame::UpdateCamera;
-    PlaySceneServices.UpdateWobbleMatrices = TMainGame::UpdateWobbleMatrices;
-    PlaySceneServices.RotateLight = TMainGame::RotateLight;
-    PlaySceneServices.RenderReflection = TMainGame::RenderReflection;
-    PlaySceneServices.DrawSkyBox = TMainGame::DrawSkyBox;
-    PlaySceneServices.DrawBackground = TMainGame::DrawBackground;
-    PlaySceneServices.DrawSilhouette = TMainGame::DrawSilhouette;
-    PlaySceneServices.ApplyReflection = TMainGame::ApplyReflection;
-    PlaySceneServices.UseStoneTexture = TMainGame::UseStoneTexture;
-    PlaySceneServices.UpdateShinePulse = TMainGame::UpdateShinePulse;
-    PlaySceneServices.EndShinePulse = TMainGame::EndShinePulse;
-    PlaySceneServices.DrawUpcomingStones = TMainGame::DrawUpcomingStones;
-    PlaySceneServices.DrawTargetTower = TMainGame::DrawTargetTower;
-    PlaySceneServices.ResetTextureStages = TMainGame::ResetTextureStages;
-    PlaySceneServices.DrawOutlines = TMainGame::DrawOutlines;
-    PlaySceneServices.DrawShadows = TMainGame::DrawShadows;
-    PlaySceneServices.DrawStone = TMainGame::DrawStone;
-    PlaySceneServices.DrawGoalMarkers = TMainGame::DrawGoalMarkers;
-    PlaySceneServices.DrawRecordRing = TMainGame::DrawRecordRing;
-    PlaySceneServices.DrawSlowFrameIcon = TMainGame::DrawSlowFrameIcon;
-    PlaySceneServices.DrawScreenFade = TMainGame::DrawScreenFade;
-    PlaySceneServices.BeginSprites = TMainGame::BeginSpriteBatch;
-    PlaySceneServices.EndSprites = TMainGame::EndSpriteBatch;
-    PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
-    PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
-}
-
 void BindLevelSetUp() {
     MainGameServices.ResetSkyBoxRotation = [] { SkyBox->ResetRotation(); };
     MainGameServices.LoadSkyBox = [](const std::string& base, const std::string& extension, float size,
@@ -246,7 +217,7 @@ bool TSceneRig::Open(int Width, int Height, int Samples, const std::string& Data
     AppServices.EnterGameFrame = TMainGame::EnterGameFrame;
     AppServices.LeaveGameFrame = TMainGame::LeaveGameFrame;
     BindLevelSetUp();
-    BindPlayScene();
+    playscene::BindServices();
     Camera->Fov = 0.7854f;
     Camera->SetProjection(Camera->Fov, Camera->Aspect, 5.0f, 400.0f);
     vcl::SetRandSeed(20261226u);
