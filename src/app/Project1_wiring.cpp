@@ -172,43 +172,15 @@ void BindEngineServices() {
     AppServices.RebuildPage = [] { MenuServices.BuildPage(true); };
     BindPageServices();
 
-    // The game's level set-up: sky box, clear colour, fog, light, camera up vector, level sounds.
-    MainGameServices.ResetSkyBoxRotation = [] {
-        if (SkyBox)
-            SkyBox->ResetRotation();
-    };
-    MainGameServices.LoadSkyBox = [](const std::string& base, const std::string& extension, float size,
-                                     std::int32_t key, bool oneForAll) {
-        if (SkyBox)
-            SkyBox->Load(base, extension, size, key, oneForAll);
-    };
-    MainGameServices.SetClearColor = [](D3DCOLOR color) { Engine->ClearColor = color; };
-    MainGameServices.SetFog = [](D3DCOLOR color, float start, float end) { Engine->SetFog(color, start, end); };
-    MainGameServices.EnableFog = [] { Engine->EnableFog(); };
-    MainGameServices.DisableFog = [] { Engine->DisableFog(); };
-    MainGameServices.SetDirectionalLight = [](const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient,
-                                              const D3DCOLORVALUE& specular, const D3DVECTOR& direction,
-                                              float range, DWORD index) {
-        Engine->SetDirectionalLight(diffuse, ambient, specular, direction, range, index);
-    };
-    MainGameServices.SetCameraUp = [](const D3DXVECTOR3& up) {
-        if (Camera)
-            Camera->Up = up;
-    };
+    // The game's level set-up: its look (sky box, clear colour, fog, light, camera), level sounds.
+    playscene::BindLevelLookServices();
     MainGameServices.LoadSound = [](const std::string& file, int slot) {
         if (MusicEngine)
             MusicEngine->LoadSound(file, slot, 1, FileCipherKey, false, true);
     };
     AppServices.FreeGameObjects = TMainGame::FreeGameObjects;
 
-    // The game's defaults and level music: the camera's projection and Ogg slot 1; the exit
-    // writes the progress file.
-    MainGameServices.SetCameraProjection = [](float fov, float nearPlane, float farPlane) {
-        if (Camera) {
-            Camera->Fov = fov;
-            Camera->SetProjection(fov, Camera->Aspect, nearPlane, farPlane);
-        }
-    };
+    // The game's level music in Ogg slot 1; the exit writes the progress file.
     MainGameServices.LoadOgg = [](const std::string& file, int slot, std::int32_t key) {
         if (MusicEngine)
             MusicEngine->LoadOgg(file, slot, 1, key, false, true);

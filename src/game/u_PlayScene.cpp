@@ -446,3 +446,34 @@ void playscene::BindServices() {
     PlaySceneServices.SetShineStage = TMainGame::SetShineStage;
     PlaySceneServices.SetRoundLight = TMainGame::SetRoundLight;
 }
+
+void playscene::BindLevelLookServices() {
+    MainGameServices.ResetSkyBoxRotation = [] {
+        if (SkyBox)
+            SkyBox->ResetRotation();
+    };
+    MainGameServices.LoadSkyBox = [](const std::string& base, const std::string& extension, float size,
+                                     std::int32_t key, bool oneForAll) {
+        if (SkyBox)
+            SkyBox->Load(base, extension, size, key, oneForAll);
+    };
+    MainGameServices.SetClearColor = [](D3DCOLOR color) { Engine->ClearColor = color; };
+    MainGameServices.SetFog = [](D3DCOLOR color, float start, float end) { Engine->SetFog(color, start, end); };
+    MainGameServices.EnableFog = [] { Engine->EnableFog(); };
+    MainGameServices.DisableFog = [] { Engine->DisableFog(); };
+    MainGameServices.SetDirectionalLight = [](const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient,
+                                              const D3DCOLORVALUE& specular, const D3DVECTOR& direction,
+                                              float range, DWORD index) {
+        Engine->SetDirectionalLight(diffuse, ambient, specular, direction, range, index);
+    };
+    MainGameServices.SetCameraUp = [](const D3DXVECTOR3& up) {
+        if (Camera)
+            Camera->Up = up;
+    };
+    MainGameServices.SetCameraProjection = [](float fov, float nearPlane, float farPlane) {
+        if (Camera) {
+            Camera->Fov = fov;
+            Camera->SetProjection(fov, Camera->Aspect, nearPlane, farPlane);
+        }
+    };
+}

@@ -64,5 +64,8 @@ D3DXMATRIX Identity();
 // Binds the entries of PlaySceneServices that the camera, the scene passes and the tower
 // displays answer (the program's wiring and the tests' scene rig both call it).
 void BindServices();
+// Binds the entries of MainGameServices that set up a level's look on the engine: the sky box,
+// clear colour, fog, light 0 and the camera's up vector and projection.
+void BindLevelLookServices();
 
 } // namespace playscene

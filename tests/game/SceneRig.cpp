@@ -49,28 +49,6 @@ namespace {
 
 constexpr float kTowerGap = 0.02f;
 
-void BindLevelSetUp() {
-    MainGameServices.ResetSkyBoxRotation = [] { SkyBox->ResetRotation(); };
-    MainGameServices.LoadSkyBox = [](const std::string& base, const std::string& extension, float size,
-                                     std::int32_t key, bool oneForAll) {
-        SkyBox->Load(base, extension, size, key, oneForAll);
-    };
-    MainGameServices.SetClearColor = [](D3DCOLOR color) { Engine->ClearColor = color; };
-    MainGameServices.SetFog = [](D3DCOLOR color, float start, float end) { Engine->SetFog(color, start, end); };
-    MainGameServices.EnableFog = [] { Engine->EnableFog(); };
-    MainGameServices.DisableFog = [] { Engine->DisableFog(); };
-    MainGameServices.SetDirectionalLight = [](const D3DCOLORVALUE& diffuse, const D3DCOLORVALUE& ambient,
-                                              const D3DCOLORVALUE& specular, const D3DVECTOR& direction,
-                                              float range, DWORD index) {
-        Engine->SetDirectionalLight(diffuse, ambient, specular, direction, range, index);
-    };
-    MainGameServices.SetCameraUp = [](const D3DXVECTOR3& up) { Camera->Up = up; };
-    MainGameServices.SetCameraProjection = [](float fov, float nearPlane, float farPlane) {
-        Camera->Fov = fov;
-        Camera->SetProjection(fov, Camera->Aspect, nearPlane, farPlane);
-    };
-}
-
 bool MakeReflectionTarget(IDirect3DDevice8* d) {
     if (FAILED(d->CreateTexture(512, 512, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
                                 &ReflectionTexture)) ||
@@ -216,7 +194,7 @@ bool TSceneRig::Open(int Width, int Height, int Samples, const std::string& Data
     AppServices.LevelTransitionFrame = TMainGame::LevelTransitionFrame;
     AppServices.EnterGameFrame = TMainGame::EnterGameFrame;
     AppServices.LeaveGameFrame = TMainGame::LeaveGameFrame;
-    BindLevelSetUp();
+    playscene::BindLevelLookServices();
     playscene::BindServices();
     Camera->Fov = 0.7854f;
     Camera->SetProjection(Camera->Fov, Camera->Aspect, 5.0f, 400.0f);
