@@ -3,9 +3,9 @@
 # by DISPLAY, with real X input (xdotool) and watched through screenshots:
 #   - a first start: the language page, German chosen, the main menu;
 #   - the level page before any record; START GAME opens the manual, read to its last page;
-#   - the first level played: each stone carried over the tower with the mouse (its place found
-#     in the screenshot, as a player's eye finds it) and let go with the space bar, until the
-#     tower stands and the level is solved and its record written;
+#   - the first level played with the space bar alone: each stone let go where it appears (the
+#     screenshot tells when one is in hand, as a player's eye does), until the tower stands and
+#     the level is solved and its record written; a round that fails is played again;
 #   - Escape from the next level: the level page, level 1 now showing its record, the next level
 #     chosen, back to the main menu, EXIT with its exit pictures, status 0;
 #   - the settings, progress and record files left behind read back with the values of this run.
@@ -107,8 +107,8 @@ until [ -n "$seen" ] || [ $SECONDS -ge $end ]; do
 done
 [ -n "$seen" ] || fail "no stone in hand on the play screen"
 sleep 3  # the camera's flight in
-# Closer, as a player would want it: the Up key brings the camera as near as it comes (the keys
-# do nothing until the flight has ended).
+# Closer, for the screenshots: the Up key brings the camera as near as it comes (the keys do
+# nothing until the flight has ended).
 for _ in 1 2; do
   hold_key Up 1.5
   sleep 0.5
@@ -135,19 +135,6 @@ while [ $SECONDS -lt $end ]; do
   if [ -z "$held" ] || { [ -z "$top" ] && [ $round -gt 0 ]; } || counting; then
     sleep 0.5
     continue
-  fi
-  if [ -n "$top" ]; then
-    # Carry the stone over the tower's top, to the pixel. The camera follows the stone in hand,
-    # a little behind, so each move is a part of the way (the stone moves a pixel a count at
-    # the farthest view, three near) and the next look measures again.
-    move=$(awk "BEGIN{m = ($top - $held) / 4; if (m > 12) m = 12; if (m < -12) m = -12;
-      printf \"%d\", m < 0 ? m - 0.5 : m + 0.5}")
-    if [ "$move" != 0 ]; then
-      echo "look $looks: $now, move $move" >>"$shots/play.log"
-      xdotool mousemove_relative -- "$move" 0
-      sleep 1.2
-      continue
-    fi
   fi
   echo "look $looks: $now, drop" >>"$shots/play.log"
   hold_key space

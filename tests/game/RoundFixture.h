@@ -320,7 +320,8 @@ protected:
 
     // Places the stone in hand the way a player does: over x, lowered until it hangs just above
     // the tower, then let go with the space bar (or dropped earlier by touching the tower).
-    // True when the stone was dropped.
+    // True when the stone was dropped. A countdown that starts on the way (the tower below met
+    // the goal) leaves the stone in hand where it is, as a player would.
     bool PlaceStone(float x) {
         if (!RunUntil(Holding, 600))
             return false;
@@ -332,9 +333,9 @@ protected:
         // Lowered in two moves, each waited out: the pull overshoots a long move.
         for (float above : {0.6f, 0.0f}) {
             MoveTargetTo(x, TowerTop(x) + hang + above);
-            RunUntil([placed] { return HeldAtRest() || PlacedCount > placed; }, 300);
+            RunUntil([placed] { return HeldAtRest() || PlacedCount > placed || CountdownRunning; }, 300);
         }
-        if (PlacedCount == placed && Holding()) {
+        if (PlacedCount == placed && Holding() && !CountdownRunning) {
             Key(SDL_SCANCODE_SPACE, true);
             Frame();
             Key(SDL_SCANCODE_SPACE, false);

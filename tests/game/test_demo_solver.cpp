@@ -241,3 +241,37 @@ TEST_F(DemoSolver, EveryShippedLevelHasAScript) {
     EXPECT_GE(shipped[kDemoSet].size(), 12u);
     EXPECT_GE(shipped[kExtraSet].size(), 2u);
 }
+
+// The level a first start opens asks nothing of the mouse: every stone let go where it appears,
+// half a unit at most beside the one before, and the tower stands. Whatever the draw and the
+// jitter of the spawn points (one start of the random numbers per case), the space bar alone
+// solves it.
+class FirstLevelBySpace : public DemoSolver, public testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(FirstLevelBySpace, EveryStoneLetGoWhereItAppearsBuildsATowerThatStands) {
+    UseShippedSet(kDemoSet);
+    CurrentLevel = 1;
+    GameState = gsMenu;
+    ASSERT_TRUE(TMainGame::StartGame());
+    ASSERT_TRUE(RunUntil([] { return GameState == gsPlay; }, 400));
+    vcl::SetRandSeed(GetParam());
+    std::vector<float> jitter;
+    while (!CountdownRunning && FailedStone == 0 && KindOfSlot(PlacedCount + 1) != 0) {
+        ASSERT_TRUE(RunUntil([] { return Holding() || CountdownRunning || FailedStone != 0; }, 600)) << RoundState();
+        if (!Holding())
+            break;
+        jitter.push_back(SpawnMatrix._41);
+        const int placed = PlacedCount;
+        Key(SDL_SCANCODE_SPACE, true);
+        Frame();
+        Key(SDL_SCANCODE_SPACE, false);
+        Frame();
+        ASSERT_EQ(PlacedCount, placed + 1) << "the space bar let no stone go";
+        RunUntil([] { return LastStoneSettled || CountdownRunning || FailedStone != 0; }, 300);
+    }
+    ASSERT_TRUE(RunUntil([] { return RoundSolved || FailedStone != 0; }, 900)) << RoundState();
+    EXPECT_TRUE(RoundSolved) << "stone " << int(FailedStone) << " failed; the stones came at x =" <<
+        testing::PrintToString(jitter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, FirstLevelBySpace, testing::Range<std::uint32_t>(1, 13));

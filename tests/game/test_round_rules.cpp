@@ -28,6 +28,7 @@ mkdata::LevelSpec ShapesLevel() {
         k.tiltBonus = 3 * s.number;
         l.kinds.push_back(k);
     }
+    l.shapeValues.resize(mkdata::StoneShapes().size(), 2);
     return l;
 }
 

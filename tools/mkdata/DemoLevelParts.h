@@ -12,7 +12,7 @@ struct TRecordFile;
 namespace mkdata {
 
 // Stone shapes of the demo data (ModelsStones.h).
-enum DemoShape { kBox = 1, kSlab, kBeam, kCylinder, kWedge, kArch, kLPiece, kCube, kPillar, kRoof };
+enum DemoShape { kBox = 1, kSlab, kBeam, kCylinder, kWedge, kArch, kLPiece, kCube, kPillar, kRoof, kWideBox, kBlock };
 
 // The speed below which every demo tower counts as still. The solver shows short spikes in the
 // speeds of a calm tower (a few hundredths of a metre per second), and one reading above the
@@ -29,9 +29,9 @@ inline LevelKind Kind(int shape, double mass, int points, std::array<int, 3> col
     return k;
 }
 
-// One symmetry value per shape 1..10: 2 for shapes that look the same turned a half turn, 1 for
+// One symmetry value per shape 1..12: 2 for shapes that look the same turned a half turn, 1 for
 // a quarter turn, 0 otherwise.
-inline std::vector<int> ShapeSymmetries() { return {2, 2, 2, 1, 0, 2, 0, 1, 2, 2}; }
+inline std::vector<int> ShapeSymmetries() { return {2, 2, 2, 1, 0, 2, 0, 1, 2, 2, 2, 2}; }
 
 // Messages: one English and one German line per block, "LINE;LINE;LINE;POSE".
 inline void Messages(LevelSpec& l, const std::string& startEn, const std::string& startDe) {

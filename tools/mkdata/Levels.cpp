@@ -15,7 +15,9 @@ LevelSpec FirstStones() {
     l.stabilityThreshold = kDemoStability;
     l.titleEnglish = "FIRST STONES";
     l.titleGerman = "ERSTE STEINE";
-    l.kinds = {Kind(kBox, 1.0, 10, {200, 80, 60}), Kind(kCube, 1.5, 15, {70, 120, 200}, 20)};
+    // Wide stones: the next stone comes up to half a unit beside the last one, and a tower of
+    // these stands however the draw falls, so every stone can go straight down.
+    l.kinds = {Kind(kWideBox, 1.0, 10, {200, 80, 60}), Kind(kBlock, 1.5, 15, {70, 120, 200}, 20)};
     l.shapeValues = ShapeSymmetries();
     l.music = "CALM";
     l.heightGoal = 3;

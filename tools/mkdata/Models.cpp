@@ -27,6 +27,10 @@ const std::vector<StoneShape>& StoneShapes() {
         {8, "CUBE", {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}, 0.0f, 1.0f},
         {9, "PILLAR", {{-0.25f, -0.75f}, {0.25f, -0.75f}, {0.25f, 0.75f}, {-0.25f, 0.75f}}, 0.0f, 0.5f},
         {10, "ROOF", {{-0.75f, -0.25f}, {0.75f, -0.25f}, {0.0f, 0.25f}}, 0.0f, 1.0f},
+        // The first level's wide stones: the box and the cube twice as wide, so that a tower
+        // of them stands wherever within half a unit the next stone comes.
+        {11, "WIDEBOX", {{-1.0f, -0.25f}, {1.0f, -0.25f}, {1.0f, 0.25f}, {-1.0f, 0.25f}}, 0.0f, 1.0f},
+        {12, "BLOCK", {{-1.0f, -0.5f}, {1.0f, -0.5f}, {1.0f, 0.5f}, {-1.0f, 0.5f}}, 0.0f, 1.0f},
     };
     return shapes;
 }
