@@ -105,29 +105,6 @@ protected:
         Frames(2);
     }
 
-    // The fixture's placing, except that a countdown starting on the way (a tower whose height
-    // sits on a rounding edge of the goal is judged only once it settles on the right side)
-    // leaves the stone in hand where it is, as a player would.
-    bool Lower(float x) {
-        const int placed = PlacedCount;
-        const THullExtent hull = HullExtent(KindOfSlot(PlacedCount + 1), Translation(0, 0, 0));
-        const float hang = std::fabs(hull.MinY) + 0.25f;
-        MoveTargetTo(x, TargetMatrix._42);
-        for (float above : {0.6f, 0.0f}) {
-            if (!Holding())
-                break;
-            MoveTargetTo(x, TowerTop(x) + hang + above);
-            RunUntil([placed] { return HeldAtRest() || PlacedCount > placed || CountdownRunning; }, 300);
-        }
-        if (PlacedCount == placed && Holding()) {
-            Key(SDL_SCANCODE_SPACE, true);
-            Frame();
-            Key(SDL_SCANCODE_SPACE, false);
-        }
-        Frame();
-        return PlacedCount == placed + 1 || CountdownRunning;
-    }
-
     // Places one stone as the step says; false when no stone could be placed. A countdown that
     // starts while the next stone fades in leaves that stone where it is.
     bool Play(const Step& step) {
@@ -137,7 +114,7 @@ protected:
             return true;
         if (step.turn != 0.0)
             Turn(step.turn);
-        if (!Lower(step.x))
+        if (!PlaceStone(step.x) && !CountdownRunning)
             return false;
         if (CountdownRunning)
             return true;
