@@ -30,6 +30,11 @@ D3DMATRIX LayerProjection(const D3DMATRIX& projection);
 
 double Ms(std::chrono::steady_clock::duration d);
 
+// The plain-GL runs' starting state: no program or sampler, only texture unit 0 on (modulated,
+// no coordinate generation, identity texture matrix), no scissor; the matrix mode is left at
+// GL_TEXTURE.
+void PlainFixedFunction();
+
 // Milliseconds per frame over Frames frames after WarmUp.
 template <typename F>
 double TimeFrames(F frame) {

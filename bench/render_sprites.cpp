@@ -110,21 +110,7 @@ double PlainRun(SDL_Window* window, SceneFigures& out, std::vector<DWORD>& pictu
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindSampler(0, 0);
-    glUseProgram(0);
-    for (int u = 1; u < 8; ++u) {
-        glActiveTexture(GL_TEXTURE0 + u);
-        glDisable(GL_TEXTURE_2D);
-        glClientActiveTexture(GL_TEXTURE0 + u);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    for (GLenum g : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(g);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glDisable(GL_SCISSOR_TEST);
+    PlainFixedFunction();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);

@@ -7,6 +7,7 @@
 
 #include "GameDevice.h"
 #include "GameTestSupport.h"
+#include "input/InputEvents.h"
 #include "u_MainGame_hull.h"
 #include "u_MainGame_records.h"
 #include "u_MainGame_round.h"
@@ -66,36 +67,10 @@ struct SoundLog {
     void Finish(int slot) { playing.erase(slot); }
 };
 
-inline SDL_Event KeyEvent(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    return e;
-}
-
-inline SDL_Event ButtonEvent(Uint8 button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
-
-inline SDL_Event MotionEvent(Sint32 dx, Sint32 dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-}
-
-inline SDL_Event FocusEvent(bool gained) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    return e;
-}
+using input_test::ButtonEvent;
+using input_test::FocusEvent;
+using input_test::KeyEvent;
+using input_test::MotionEvent;
 
 inline D3DXMATRIX Translation(float x, float y, float z) {
     D3DXMATRIX m;

@@ -3,7 +3,7 @@
 // level pages, the level preview in its frame. What the items add to the background shows only
 // inside their slots, and every item with a text shows. Each page is saved beside the game in
 // the build tree as page_<page>_<language>.png, to look at.
-#include "MenuFixture.h"
+#include "MenuWindowFixture.h"
 
 #include "GLWindow.h"
 #include "Pictures.h"
@@ -26,21 +26,13 @@
 
 namespace {
 
-constexpr UINT W = 800, H = 600;
 
-class PagePixels : public MenuTest {
+class PagePixels : public MenuWindowTest {
 protected:
     void SetUp() override {
-        MenuTest::SetUp();
-        window_ = new TestWindow(W, H);
-        ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
-        ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
-        engine_ = std::make_unique<EngineOnDevice>(dev_, W, H);
-        sprites_.Init(dev_);
-        MenuServices.Sprites = [this] { return &sprites_; };
-        vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
-        FileCipherKey = SettingsCipherKey = CAIRNFALL_CIPHER_KEY;
-        FontTexture = &font_;
+        MenuWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         BackgroundTexture = &background_;
         NextBackgroundTexture = &next_;
         PreviewTexture = &preview_;
@@ -48,8 +40,6 @@ protected:
         LargeOverlayTexture = &large_;
         Effects = &effects_;
         Menu = &menu;
-        FontCount = 1;
-        ASSERT_TRUE(menu.LoadFont(0));
         LanguageCount = 2;
         MusicTrackCount = 2;
         MusicChoice = 2;
@@ -70,22 +60,15 @@ protected:
         RecordNames[static_cast<std::size_t>(RecordSlot(2))] = "J\xDCRGEN";
     }
     void TearDown() override {
-        for (TQDTexture* t : {&font_, &background_, &next_, &preview_, &small_, &large_})
+        for (TQDTexture* t : {&background_, &next_, &preview_, &small_, &large_})
             t->ReleaseTexture();
-        FontTexture = BackgroundTexture = NextBackgroundTexture = PreviewTexture = nullptr;
+        BackgroundTexture = NextBackgroundTexture = PreviewTexture = nullptr;
         SmallOverlayTexture = LargeOverlayTexture = nullptr;
         Effects = nullptr;
         EffectType = 0;
         BackgroundFileName.clear();
         Menu = nullptr;
-        sprites_.Release();
-        engine_.reset();
-        if (dev_)
-            dev_->Release();
-        if (d3d_)
-            d3d_->Release();
-        delete window_;
-        MenuTest::TearDown();
+        MenuWindowTest::TearDown();
     }
 
     // The page with its own background, as a click on a larger item would open it.
@@ -120,14 +103,9 @@ protected:
         vcl::WriteHostFile(testing_support::BinDir() + "/" + name, png.data(), png.size());
     }
 
-    TestWindow* window_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* dev_ = nullptr;
-    TQDSpriteEngine sprites_;
-    TQDTexture font_, background_, next_, preview_, small_, large_;
+    TQDTexture background_, next_, preview_, small_, large_;
     TEffects effects_;
     TMenuText text_;
-    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 bool Differs(DWORD a, DWORD b) {

@@ -1,7 +1,7 @@
 // The main page drawn by the OpenGL device with the shipped demo font: every item's text shows
 // inside the rectangle its slot gives it, in its colour, and nothing shows elsewhere. The page
 // is saved as menu_page.png beside the game in the build tree, to look at.
-#include "MenuFixture.h"
+#include "MenuWindowFixture.h"
 
 #include "GLWindow.h"
 #include "d3d8/d3d8test.h"
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr UINT W = 800, H = 600;
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -33,35 +32,8 @@ struct Box {
     }
 };
 
-class MenuPixels : public MenuTest {
+class MenuPixels : public MenuWindowTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        window_ = new TestWindow(W, H);
-        ASSERT_TRUE(window_->Ok()) << "no SDL video (run under xvfb-run)";
-        ASSERT_TRUE(CreateWindowDevice(*window_, W, H, &d3d_, &dev_));
-        engine_ = std::make_unique<EngineOnDevice>(dev_, W, H);
-        sprites_.Init(dev_);
-        MenuServices.Sprites = [this] { return &sprites_; };
-        vcl::SetWorkingFolder(testing_support::BinDir() + "/DATAS");
-        FileCipherKey = CAIRNFALL_CIPHER_KEY;
-        FontTexture = &font_;
-        FontCount = 1;
-        ASSERT_TRUE(menu.LoadFont(0));
-    }
-    void TearDown() override {
-        font_.ReleaseTexture();
-        FontTexture = nullptr;
-        sprites_.Release();
-        engine_.reset();
-        if (dev_)
-            dev_->Release();
-        if (d3d_)
-            d3d_->Release();
-        delete window_;
-        MenuTest::TearDown();
-    }
-
     // The main page's items in English, each in a colour of its own.
     void BuildMainPage() {
         menu.ClearItems();
@@ -103,12 +75,6 @@ protected:
     }
 
     static constexpr int kItems[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13};
-    TestWindow* window_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* dev_ = nullptr;
-    TQDSpriteEngine sprites_;
-    TQDTexture font_;
-    std::unique_ptr<EngineOnDevice> engine_;
 };
 
 TEST_F(MenuPixels, EachTextShowsWhereItsSlotPutsIt) {
