@@ -79,10 +79,11 @@ click_at $manual_next 1
 # 5. The first level. The finder looks below the coach's message, right of the column of stones
 # to come and above the countdown's line: the stone in hand is the upper band of stone colours,
 # the tower the next.
-# Every look is kept, numbered, so the screens around the end can be saved afterwards.
+# The last ten looks are kept, numbered, so the screens around the end can be saved afterwards.
 looks=0
 look() {
   looks=$((looks + 1))
+  rm -f "$work/look-$((looks - 10)).ppm"
   shot "$work/look-$looks.ppm"
   now=$("$finder" "$work/look-$looks.ppm" 150 175 700 540)
 }
